@@ -1,0 +1,64 @@
+# tervolan_add_driver(<name> SOURCES ... STRINGS <strings.inc>)
+#
+# Builds:
+#   <name>_core     a static library with the driver's code, for unit tests;
+#   <name>_strings  the driver's string table as code (tests link it with
+#                   <name>_core; the native driver library uses it too);
+#   <name>          the driver library itself: <name>.dio on Windows (32-bit
+#                   DLL, one export DriverEntry, static runtime), <name>.so
+#                   natively.
+# The strings file is the one source of the driver's texts: it becomes the
+# STRINGTABLE resource on Windows and a table in the code natively. Each line
+# of it reads DRIVER_STRING(id, "text"), in UTF-8.
+function(tervolan_add_driver name)
+  cmake_parse_arguments(D "" "STRINGS" "SOURCES" ${ARGN})
+  get_filename_component(strings_file ${D_STRINGS} ABSOLUTE)
+  set(gen_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_generated)
+
+  add_library(${name}_core STATIC ${D_SOURCES})
+  target_link_libraries(${name}_core PUBLIC framework platform)
+  target_include_directories(${name}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+
+  set(table_source ${gen_dir}/${name}_strings.cpp)
+  file(WRITE ${table_source}.in
+    "#include \"platform/resources.h\"\n"
+    "#define DRIVER_STRING(id, text) {id, text},\n"
+    "namespace platform {\n"
+    "const StringResource kStringResources[] = {\n#include \"${strings_file}\"\n};\n"
+    "const size_t kStringResourceCount = sizeof(kStringResources) / sizeof(kStringResources[0]);\n"
+    "}\n")
+  configure_file(${table_source}.in ${table_source} COPYONLY)
+  set_source_files_properties(${table_source} PROPERTIES OBJECT_DEPENDS ${strings_file})
+  add_library(${name}_strings OBJECT ${table_source})
+  target_link_libraries(${name}_strings PRIVATE platform)
+  if(WIN32)
+    # Texts in the code are UTF-8 so that tests compare them as written.
+    target_compile_options(${name}_strings PRIVATE -fexec-charset=UTF-8)
+  endif()
+
+  if(WIN32)
+    set(resource_file ${gen_dir}/${name}.rc)
+    file(WRITE ${resource_file}.in
+      "#pragma code_page(65001)\n"
+      "#define DRIVER_STRING(id, text) id, text\n"
+      "STRINGTABLE\nBEGIN\n#include \"${strings_file}\"\nEND\n")
+    configure_file(${resource_file}.in ${resource_file} COPYONLY)
+    set_source_files_properties(${resource_file} PROPERTIES OBJECT_DEPENDS ${strings_file})
+    add_library(${name} SHARED ${resource_file})
+  else()
+    add_library(${name} SHARED $<TARGET_OBJECTS:${name}_strings>)
+  endif()
+  target_link_libraries(${name} PRIVATE
+    $<LINK_LIBRARY:WHOLE_ARCHIVE,framework> ${name}_core platform platform_library_entry)
+  set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
+                                           VISIBILITY_INLINES_HIDDEN ON)
+  if(WIN32)
+    set_target_properties(${name} PROPERTIES SUFFIX ".dio")
+    target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -static
+                        -Wl,--exclude-all-symbols)
+    # Exactly one export, undecorated.
+    add_test(NAME ${name}_exports
+             COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:${name}> -DOBJDUMP=${CMAKE_OBJDUMP}
+                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
+  endif()
+endfunction()
