@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds both targets and runs every test: natively, under the sanitizers and,
+# for the 32-bit Windows libraries, under Wine. Installs what it needs first.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh || exit 1
+
+status=0
+logs=$(mktemp -d)
+
+run() {  # run <preset>
+    local preset=$1
+    echo "=== ${preset}: configure and build"
+    cmake --preset "$preset" >"$logs/$preset-configure.log" 2>&1 || {
+        cat "$logs/$preset-configure.log"; return 1; }
+    cmake --build --preset "$preset" 2>&1 | tail -n 40 | grep -v '^\[' || true
+    if [ "${PIPESTATUS[0]}" -ne 0 ]; then echo "build of ${preset} failed"; return 1; fi
+    echo "=== ${preset}: tests"
+    ctest --preset "$preset" 2>&1 | tee "$logs/$preset-test.log" | grep -E -v '^ +Start|Passed +[0-9.]+ sec$'
+    return "${PIPESTATUS[0]}"
+}
+
+# The native tree comes first: the Windows end-to-end tests borrow its
+# simulators (they are Linux programs serving pseudo-terminals).
+for preset in native asan win32; do
+    run "$preset" || status=1
+done
+
+passed=0
+failed=0
+for log in "$logs"/*-test.log; do
+    [ -f "$log" ] || continue
+    line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+    if [ -n "$line" ]; then
+        total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+        bad=$(sed -E 's/.*passed, ([0-9]+) tests failed.*/\1/' <<<"$line")
+        passed=$((passed + total - bad))
+        failed=$((failed + bad))
+    fi
+done
+echo
+echo "all targets: ${passed} passed, ${failed} failed"
+[ "$failed" -eq 0 ] || status=1
+exit "$status"
