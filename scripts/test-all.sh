@@ -14,8 +14,11 @@ run() {  # run <preset>
     echo "=== ${preset}: configure and build"
     cmake --preset "$preset" >"$logs/$preset-configure.log" 2>&1 || {
         cat "$logs/$preset-configure.log"; return 1; }
-    cmake --build --preset "$preset" 2>&1 | tail -n 40 | grep -v '^\[' || true
-    if [ "${PIPESTATUS[0]}" -ne 0 ]; then echo "build of ${preset} failed"; return 1; fi
+    if ! cmake --build --preset "$preset" >"$logs/$preset-build.log" 2>&1; then
+        grep -E -v '^\[[0-9]+/[0-9]+\]' "$logs/$preset-build.log" | tail -n 60
+        echo "build of ${preset} failed"
+        return 1
+    fi
     echo "=== ${preset}: tests"
     ctest --preset "$preset" 2>&1 | tee "$logs/$preset-test.log" | grep -E -v '^ +Start|Passed +[0-9.]+ sec$'
     return "${PIPESTATUS[0]}"
