@@ -1,0 +1,273 @@
+#include "frames.h"
+
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/serial.h"
+#include "port_layer.h"
+
+namespace tavrin {
+namespace {
+
+constexpr uint32_t kPurgeQueues = platform::serial::kPurgeTxClear | platform::serial::kPurgeRxClear;
+
+// Host variables, reached only inside the tables whose sizes the host gives.
+bool InTable(const framework::HostContext* context, uint32_t kind, int64_t first, int64_t count) {
+    if (context == nullptr || first < 0) return false;
+    return first + count <= static_cast<int64_t>(context->tableSizes[kind]);
+}
+
+void PutWord(const framework::HostContext* context, int64_t n, uint16_t value) {
+    if (context->words != nullptr && InTable(context, framework::Words, n, 1)) {
+        context->words[n] = value;
+    }
+}
+
+uint16_t GetWord(const framework::HostContext* context, int64_t n) {
+    if (context == nullptr || context->words == nullptr) return 0;
+    return InTable(context, framework::Words, n, 1) ? context->words[n] : 0;
+}
+
+// Stores byte into inputs n .. n+7 at host index `index`; returns the index
+// of the next byte. Inputs beyond the table are left alone.
+uint32_t PutInputByte(const framework::HostContext* context, uint32_t index, int64_t n,
+                      uint8_t byte) {
+    if (InTable(context, framework::InputBits, n, 8)) {
+        if (context->setBits8 != nullptr) return context->setBits8(index, byte);
+    } else if (context->setBit != nullptr) {
+        for (int bit = 0; bit < 8; ++bit) {
+            if (InTable(context, framework::InputBits, n + bit, 1)) {
+                context->setBit(index + bit, (byte >> bit) & 1u);
+            }
+        }
+    }
+    return index + 8;
+}
+
+// Fetches outputs n .. n+7 from host index `index`; outputs beyond the table
+// read as 0.
+uint8_t GetOutputByte(const framework::HostContext* context, uint32_t& index, int64_t n) {
+    uint8_t byte = 0;
+    if (context != nullptr && InTable(context, framework::OutputBits, n, 8)) {
+        if (context->getBits8 != nullptr) {
+            index = context->getBits8(index, &byte);
+            return byte;
+        }
+    } else if (context != nullptr && context->getBit != nullptr) {
+        for (int bit = 0; bit < 8; ++bit) {
+            if (!InTable(context, framework::OutputBits, n + bit, 1)) continue;
+            uint8_t value = 0;
+            context->getBit(index + bit, &value);
+            if (value != 0) byte = static_cast<uint8_t>(byte | (1u << bit));
+        }
+    }
+    index += 8;
+    return byte;
+}
+
+int32_t RegistersForBits(int32_t bits) { return bits / 16 + (bits % 16 != 0 ? 1 : 0); }
+
+uint8_t HexValue(char c) {
+    const int value = static_cast<unsigned char>(c) >= 'A' ? c - 55 : c - 48;
+    return static_cast<uint8_t>(value);
+}
+
+void Fail(TavrinInstance& instance, int32_t code, const framework::HostContext* context) {
+    PurgePort(instance.port, kPurgeQueues);
+    instance.expectedLength = 0;
+    WriteErrorWords(instance, code, context);
+}
+
+}  // namespace
+
+uint16_t CrcOf(const uint8_t* buffer, size_t length) {
+    uint16_t crc = 0xFFFF;
+    for (size_t i = 0; i < length; ++i) {
+        crc ^= buffer[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            const bool out = (crc & 1u) != 0;
+            crc = static_cast<uint16_t>(crc >> 1);
+            if (out) crc ^= 0xA001;
+        }
+    }
+    return crc;
+}
+
+int32_t Crc16(uint8_t* buffer, int32_t length) {
+    if (length <= 0) return length;
+    const uint16_t crc = CrcOf(buffer, static_cast<size_t>(length));
+    buffer[length] = static_cast<uint8_t>(crc & 0xFF);
+    buffer[length + 1] = static_cast<uint8_t>(crc >> 8);
+    return length + 2;
+}
+
+int32_t ReadQuantity(const RequestEntry& entry) {
+    const int32_t count = entry.nbvar & 0xFF;
+    return entry.typevarexe != framework::InputBits ? count : RegistersForBits(count);
+}
+
+int32_t WriteQuantity(const RequestEntry& entry) {
+    return entry.typevarexe == framework::OutputBits ? RegistersForBits(entry.nbvar) : entry.nbvar;
+}
+
+bool BuildReadFrame(const RequestEntry& entry, FrameArea& frame) {
+    std::memset(frame.bytes, 0, sizeof frame.bytes);
+    frame.length = 0;
+    frame.replyLength = 0;
+    const int32_t q = ReadQuantity(entry);
+    if (q > kMaxReadRegisters) return false;
+    uint8_t* b = frame.bytes;
+    b[0] = entry.numescl;
+    b[1] = entry.numfonc;
+    b[2] = static_cast<uint8_t>(entry.varescl >> 8);
+    b[3] = static_cast<uint8_t>(entry.varescl);
+    b[4] = 0;
+    b[5] = static_cast<uint8_t>(q);
+    frame.length = Crc16(b, 6);
+    frame.replyLength = 5 + 2 * q;
+    return true;
+}
+
+bool BuildWriteFrame(const RequestEntry& entry, int32_t writeMode,
+                     const framework::HostContext* context, FrameArea& frame) {
+    std::memset(frame.bytes, 0, sizeof frame.bytes);
+    frame.length = 0;
+    frame.replyLength = 0;
+    const int32_t q = WriteQuantity(entry);
+    if (q < 0 || q > kMaxWriteRegisters) return false;
+    uint8_t* b = frame.bytes;
+    b[0] = entry.numescl;
+    b[1] = entry.numfonc;
+    b[2] = static_cast<uint8_t>(entry.varescl >> 8);
+    b[3] = static_cast<uint8_t>(entry.varescl);
+    b[4] = 0;
+    b[5] = static_cast<uint8_t>(q);
+    b[6] = static_cast<uint8_t>(2 * q);
+    if (writeMode == 0 && context != nullptr) {
+        if (entry.typevarexe == framework::OutputBits) {
+            uint32_t index = context->outputBase + static_cast<uint32_t>(entry.varexe);
+            int64_t n = entry.varexe;
+            for (int32_t i = 0; i < q; ++i) {
+                b[8 + 2 * i] = GetOutputByte(context, index, n);
+                b[7 + 2 * i] = GetOutputByte(context, index, n + 8);
+                n += 16;
+            }
+        } else {
+            for (int32_t i = 0; i < q; ++i) {
+                const uint16_t value = GetWord(context, static_cast<int64_t>(entry.varexe) + i);
+                b[7 + 2 * i] = static_cast<uint8_t>(value >> 8);
+                b[8 + 2 * i] = static_cast<uint8_t>(value);
+            }
+        }
+    }
+    frame.length = Crc16(b, 7 + 2 * q);
+    frame.replyLength = 8;
+    return true;
+}
+
+void BuildRawFrame(const FrameEntry& entry, FrameArea& frame) {
+    std::memset(frame.bytes, 0, sizeof frame.bytes);
+    uint8_t* b = frame.bytes;
+    b[0] = entry.escl;
+    b[1] = entry.fonc;
+    // At most 199 characters count, even when the text lacks its terminator.
+    const size_t text = strnlen(entry.trame, kFrameTextSize - 1);
+    int32_t length = 2;
+    for (size_t i = 0; i + 1 < text; i += 2) {
+        b[length++] =
+            static_cast<uint8_t>(HexValue(entry.trame[i]) * 16 + HexValue(entry.trame[i + 1]));
+    }
+    frame.length = Crc16(b, length);
+    frame.replyLength = 8;
+}
+
+void SendRequest(TavrinInstance& instance, const uint8_t* frame, int32_t length,
+                 int32_t replyLength, int32_t slave, int32_t timeout, uint32_t& lastSent) {
+    WriteBytes(instance.port, frame, length);
+    instance.expectedSlave = slave;
+    instance.expectedLength = replyLength;
+    instance.currentTimeout = timeout;
+    instance.receivedLength = 0;
+    instance.sendTick = platform::TickCount();
+    lastSent = instance.sendTick;
+    instance.errorFrame = 0;
+}
+
+int32_t ReceiveReply(TavrinInstance& instance, const framework::HostContext* context) {
+    const uint32_t waiting = BytesWaiting(instance.port);
+    if (waiting == 0) {
+        const uint32_t elapsed = platform::TickCount() - instance.sendTick;
+        if (elapsed > static_cast<uint32_t>(instance.currentTimeout)) {
+            Fail(instance, kErrorTimeout, context);
+            return kReplyFailed;
+        }
+        return kReplyWaiting;
+    }
+    // The reply may never outgrow what is awaited, nor the reply buffer.
+    const int64_t received = instance.receivedLength;
+    const int64_t limit = instance.expectedLength < static_cast<int32_t>(kReplyBufferSize)
+                              ? instance.expectedLength
+                              : static_cast<int64_t>(kReplyBufferSize);
+    if (received < 0 || received + waiting > limit) {
+        Fail(instance, kErrorOverflow, context);
+        return kReplyFailed;
+    }
+    const int32_t n = static_cast<int32_t>(waiting);
+    ReadBytes(instance.port, instance.replyBuffer + received, n);
+    instance.receivedLength += n;
+
+    if (instance.replyBuffer[0] != instance.expectedSlave) {
+        instance.errorFrame = 1;
+        instance.expectedLength = 5;
+        WriteErrorWords(instance, kErrorWrongSlave, context);
+    } else if (n >= 2 && (instance.replyBuffer[1] & 0x80) != 0) {
+        instance.errorFrame = 1;
+        instance.expectedLength = 5;
+        WriteErrorWords(instance, kErrorException, context);
+    }
+    if (instance.receivedLength != instance.expectedLength) return kReplyWaiting;
+
+    instance.expectedLength = 0;
+    if (instance.errorFrame == 1) return kReplyComplete;
+    const int32_t length = instance.receivedLength;
+    if (length < 2) return kReplyFailed;
+    const uint16_t crc = CrcOf(instance.replyBuffer, static_cast<size_t>(length - 2));
+    const bool right = instance.replyBuffer[length - 2] == (crc & 0xFF) &&
+                       instance.replyBuffer[length - 1] == (crc >> 8);
+    return right ? kReplyComplete : kReplyFailed;
+}
+
+void StoreReadReply(const TavrinInstance& instance, const RequestEntry& entry,
+                    const framework::HostContext* context) {
+    if (instance.errorFrame == 1 || context == nullptr) return;
+    // The byte count may claim more registers than arrived: only those that
+    // arrived, in front of the CRC, are stored.
+    int32_t registers = instance.replyBuffer[2] / 2;
+    const int32_t arrived = (instance.receivedLength - 5) / 2;
+    if (registers > arrived) registers = arrived;
+    const uint8_t* data = instance.replyBuffer + 3;
+    if (entry.typevarexe != framework::InputBits) {
+        for (int32_t i = 0; i < registers; ++i) {
+            const uint16_t value = static_cast<uint16_t>(data[2 * i] << 8 | data[2 * i + 1]);
+            PutWord(context, static_cast<int64_t>(entry.varexe) + i, value);
+        }
+        return;
+    }
+    uint32_t index = context->inputBase + static_cast<uint32_t>(entry.varexe);
+    int64_t n = entry.varexe;
+    for (int32_t i = 0; i < registers; ++i) {
+        index = PutInputByte(context, index, n, data[2 * i + 1]);
+        index = PutInputByte(context, index, n + 8, data[2 * i]);
+        n += 16;
+    }
+}
+
+void WriteErrorWords(const TavrinInstance& instance, int32_t code,
+                     const framework::HostContext* context) {
+    if (context == nullptr) return;
+    const int64_t n = instance.errorWord;
+    PutWord(context, n, static_cast<uint16_t>(code));
+    PutWord(context, n + 1, static_cast<uint16_t>(instance.requestIndex));
+}
+
+}  // namespace tavrin
