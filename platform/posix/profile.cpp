@@ -1,0 +1,453 @@
+// INI ("private profile") files natively: our own reader and writer with the
+// observable behaviour of GetPrivateProfileStringA / WritePrivateProfileStringA
+// as Wine 8 shows it (the oracle: /work/shared/notes/win32-under-wine.md and
+// tests/platform/profile_cases.h).
+//
+// Where the files are: a file name with a '/' is used as given; a bare name
+// (no '/') is looked up in the INI directory, $TERVOLAN_INI_DIR when that
+// variable is set and not empty, /etc/tervolan otherwise (the counterpart of
+// the Windows directory, where "TERVOLAN.INI" lies).
+//
+// The model, as Wine's: a file is a list of sections, the first one nameless
+// (the lines before any header); each section is a list of entries "name" or
+// "name=value". Lines are trimmed of blanks (space, tab, CR, LF, VT, FF and
+// Ctrl-Z); blank lines are not kept; "[ name ]" gives the section "name" (up to
+// the last ']', what follows it is dropped); in an entry, blanks around the
+// name and the value are trimmed. Names compare without regard to ASCII case.
+// A line without '=' (a comment, say) is an entry without a value: reading it
+// gives the default; it is written back as it was.
+//
+// A write that changes something rewrites the whole file from the model, with
+// CRLF line endings: the file is written to a temporary file in the same
+// directory and renamed over the old one, so that a crash leaves either the old
+// or the new file. A write that changes nothing (the same value, the deletion
+// of a missing key) leaves the file untouched and creates none.
+//
+// Bytes are passed through unchanged (Windows-1252 or UTF-8 alike); a UTF-8
+// byte-order mark at the start is kept.
+//
+// Reads parse the file again only when it may have changed: the parsed file is
+// kept with its identity (device, inode, size, modification and change times)
+// and trusted only while that identity holds and the file's last change is
+// older than the parse by more than a clock tick (file times are coarse: a
+// change in the same tick as an earlier one could otherwise go unseen). So an
+// external change is seen at the next call.
+//
+// Deliberate differences from Wine, in cases no driver meets:
+// - a quoted value truncated to exactly its length without the quotes keeps
+//   all its characters ("abc" quoted, size 4: "abc", Wine "ab");
+// - a new section or key written with blanks around its name gets the trimmed
+//   name (Wine keeps the trailing blanks until the file is read again);
+// - after a byte-order mark the bytes are still passed through (Wine converts
+//   between UTF-8 and the ANSI code page); UTF-16 files are not understood.
+#include "platform/profile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace platform {
+namespace {
+
+constexpr const char* kDefaultIniDirectory = "/etc/tervolan";
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+struct Entry {
+    std::string name;
+    std::string value;
+    bool hasValue = false;
+};
+
+struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+    // Lower-case name to the index of its first entry; built by Parse, for
+    // reads (writes edit a copy and search it in order).
+    std::unordered_map<std::string, size_t> firstIndex;
+};
+
+struct Profile {
+    std::string bom;                // a UTF-8 byte-order mark, kept
+    std::vector<Section> sections;  // sections[0]: the nameless head
+};
+
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileIdentity& other) const {
+        if (exists != other.exists) return false;
+        if (!exists) return true;
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == '\x1a';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = LowerAscii(c);
+    return lower;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    }
+    return true;
+}
+
+Profile Parse(std::string_view text) {
+    Profile profile;
+    if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+        profile.bom = kUtf8Bom;
+        text.remove_prefix(kUtf8Bom.size());
+    }
+    profile.sections.emplace_back();
+    while (!text.empty()) {
+        size_t end = text.find_first_of("\r\n");
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = Trim(text.substr(0, end));
+        text.remove_prefix(end);
+        while (!text.empty() && (text.front() == '\r' || text.front() == '\n')) {
+            text.remove_prefix(1);
+        }
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            size_t close = line.rfind(']');
+            if (close != std::string_view::npos) {
+                Section section;
+                section.name = Trim(line.substr(1, close - 1));
+                profile.sections.push_back(std::move(section));
+                continue;
+            }
+        }
+        Entry entry;
+        size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            entry.name = line;
+        } else {
+            entry.name = Trim(line.substr(0, equals));
+            entry.value = Trim(line.substr(equals + 1));
+            entry.hasValue = true;
+        }
+        profile.sections.back().entries.push_back(std::move(entry));
+    }
+    for (Section& section : profile.sections) {
+        for (size_t i = 0; i < section.entries.size(); ++i) {
+            section.firstIndex.emplace(Lower(section.entries[i].name), i);
+        }
+    }
+    return profile;
+}
+
+std::string Serialize(const Profile& profile) {
+    std::string text = profile.bom;
+    for (const Section& section : profile.sections) {
+        if (!section.name.empty()) {
+            text += '[';
+            text += section.name;
+            text += "]\r\n";
+        }
+        for (const Entry& entry : section.entries) {
+            text += entry.name;
+            if (entry.hasValue) {
+                text += '=';
+                text += entry.value;
+            }
+            text += "\r\n";
+        }
+    }
+    return text;
+}
+
+std::string ResolvePath(const char* file) {
+    if (std::strchr(file, '/') != nullptr) return file;
+    const char* directory = std::getenv("TERVOLAN_INI_DIR");
+    if (directory == nullptr || *directory == '\0') directory = kDefaultIniDirectory;
+    std::string path = directory;
+    if (path.back() != '/') path += '/';
+    return path + file;
+}
+
+FileIdentity Identify(const std::string& path) {
+    FileIdentity identity;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return identity;
+    identity.exists = true;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.size = info.st_size;
+    identity.modified = info.st_mtim;
+    identity.changed = info.st_ctim;
+    return identity;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& text) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    text.clear();
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ::close(fd);
+            return got == 0;
+        }
+        text.append(chunk, static_cast<size_t>(got));
+    }
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t put = ::write(fd, text.data(), text.size());
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        text.remove_prefix(static_cast<size_t>(put));
+    }
+    return true;
+}
+
+// Replaces the file at path by text: a temporary file beside it, renamed over
+// it. A link is followed so that the link stays. When no temporary file can be
+// made in the directory (not writable), the file is rewritten in place.
+bool ReplaceFile(const std::string& path, std::string_view text) {
+    std::string target = path;
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    struct stat info {};
+    bool existed = ::stat(target.c_str(), &info) == 0;
+
+    std::string temporary = target + ".XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != EACCES && errno != EPERM && errno != EROFS) return false;
+        fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) return false;
+        bool ok = WriteAll(fd, text);
+        return (::close(fd) == 0) && ok;
+    }
+    mode_t mode;
+    if (existed) {
+        mode = info.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd, mode) == 0 || !existed;
+    ok = WriteAll(fd, text) && ok;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+// The parsed file of the latest call, kept while the file stays the same.
+struct Cache {
+    std::mutex mutex;
+    std::string path;
+    FileIdentity identity;
+    timespec parsedAt{};
+    Profile profile;
+    bool valid = false;
+};
+
+timespec Now() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+// Whether a file last changed at changed, parsed at parsedAt, may have changed
+// again since in a way that its times do not show: file times come from the
+// kernel's coarse clock (one tick, at most 10 ms, behind), so a change less
+// than a tick after the previous one may leave the times as they were.
+bool MayBeRacy(const timespec& changed, const timespec& parsedAt) {
+    constexpr int64_t kMarginNs = 50'000'000;
+    int64_t changedNs = int64_t{changed.tv_sec} * 1'000'000'000 + changed.tv_nsec;
+    int64_t parsedNs = int64_t{parsedAt.tv_sec} * 1'000'000'000 + parsedAt.tv_nsec;
+    return changedNs + kMarginNs >= parsedNs;
+}
+
+// Keeps profile as the parse of path; identity must have been taken after
+// parsedAt.
+void Store(Cache& cache, const std::string& path, const timespec& parsedAt,
+           const FileIdentity& identity, Profile profile) {
+    cache.path = path;
+    cache.identity = identity;
+    cache.parsedAt = parsedAt;
+    cache.profile = std::move(profile);
+    cache.valid = true;
+}
+
+Cache& TheCache() {
+    static Cache cache;
+    return cache;
+}
+
+// Loads path into the cache (caller holds the lock).
+const Profile& Load(Cache& cache, const std::string& path) {
+    timespec now = Now();
+    FileIdentity identity = Identify(path);
+    if (cache.valid && cache.path == path && cache.identity == identity &&
+        (!identity.exists || !MayBeRacy(identity.changed, cache.parsedAt))) {
+        return cache.profile;
+    }
+    std::string text;
+    if (identity.exists && !ReadWholeFile(path, text)) text.clear();
+    Store(cache, path, now, identity, Parse(text));
+    return cache.profile;
+}
+
+// The first section of that name (later ones of the same name are not seen).
+template <typename P>
+auto FindSection(P& profile, std::string_view name) -> decltype(&profile.sections[0]) {
+    for (size_t i = 1; i < profile.sections.size(); ++i) {
+        if (SameName(profile.sections[i].name, name)) return &profile.sections[i];
+    }
+    return nullptr;
+}
+
+template <typename S>
+auto FindEntry(S& section, std::string_view name) -> decltype(&section.entries[0]) {
+    for (auto& entry : section.entries) {
+        if (SameName(entry.name, name)) return &entry;
+    }
+    return nullptr;
+}
+
+// Copies text into out without one pair of surrounding quotes, at most
+// size - 1 characters; returns the number copied.
+uint32_t CopyValue(std::string_view text, char* out, uint32_t size) {
+    if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+        text.back() == text.front()) {
+        text = text.substr(1, text.size() - 2);
+    }
+    size_t count = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(out, text.data(), count);
+    out[count] = '\0';
+    return static_cast<uint32_t>(count);
+}
+
+}  // namespace
+
+uint32_t ProfileReadString(const char* section, const char* key, const char* defaultValue,
+                           char* out, uint32_t size, const char* file) {
+    if (out == nullptr || size == 0) return 0;
+    std::string_view fallback = defaultValue != nullptr ? defaultValue : "";
+    // Only spaces are cut from the end of the default, and never its first
+    // character (as Wine does).
+    while (fallback.size() > 1 && fallback.back() == ' ') fallback.remove_suffix(1);
+
+    if (section == nullptr || key == nullptr || file == nullptr) {
+        return CopyValue(fallback, out, size);
+    }
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    const Profile& profile = Load(cache, ResolvePath(file));
+    if (const Section* found = FindSection(profile, Trim(section))) {
+        auto it = found->firstIndex.find(Lower(Trim(key)));
+        if (it != found->firstIndex.end()) {
+            const Entry& entry = found->entries[it->second];
+            if (entry.hasValue) return CopyValue(entry.value, out, size);
+        }
+    }
+    return CopyValue(fallback, out, size);
+}
+
+bool ProfileWriteString(const char* section, const char* key, const char* value, const char* file) {
+    if (section == nullptr || file == nullptr) return false;
+    std::string_view sectionName = Trim(section);
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    std::string path = ResolvePath(file);
+    Profile profile = Load(cache, path);
+
+    bool changed = false;
+    if (key == nullptr) {  // delete the (first) section
+        for (size_t i = 1; i < profile.sections.size(); ++i) {
+            if (SameName(profile.sections[i].name, sectionName)) {
+                profile.sections.erase(profile.sections.begin() + static_cast<ptrdiff_t>(i));
+                changed = true;
+                break;
+            }
+        }
+    } else if (value == nullptr) {  // delete the first copy of the key
+        std::string_view keyName = Trim(key);
+        for (size_t i = 1; i < profile.sections.size() && !changed; ++i) {
+            Section& candidate = profile.sections[i];
+            if (!SameName(candidate.name, sectionName)) continue;
+            for (auto it = candidate.entries.begin(); it != candidate.entries.end(); ++it) {
+                if (SameName(it->name, keyName)) {
+                    candidate.entries.erase(it);
+                    changed = true;
+                    break;
+                }
+            }
+        }
+    } else {
+        std::string_view keyName = Trim(key);
+        std::string_view text = value;
+        while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+        Section* target = FindSection(profile, sectionName);
+        if (target == nullptr) {
+            profile.sections.emplace_back();
+            profile.sections.back().name = sectionName;
+            target = &profile.sections.back();
+        }
+        Entry* entry = FindEntry(*target, keyName);
+        if (entry == nullptr) {
+            target->entries.push_back(Entry{std::string(keyName), std::string(text), true});
+            changed = true;
+        } else if (!entry->hasValue || entry->value != text) {
+            entry->value = text;
+            entry->hasValue = true;
+            changed = true;
+        }
+    }
+    if (!changed) return true;
+
+    std::string text = Serialize(profile);
+    cache.valid = false;
+    if (!ReplaceFile(path, text)) return false;
+    // What the file now holds, parsed as the next read will see it.
+    timespec now = Now();
+    Store(cache, path, now, Identify(path), Parse(text));
+    return true;
+}
+
+}  // namespace platform
