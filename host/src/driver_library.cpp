@@ -8,7 +8,7 @@ bool DriverLibrary::Load(const std::string& path) {
     Unload();
     name_ = path;
     if (!library_.Load(path)) {
-        error_ = "cannot load " + path + ": " + library_.Error();
+        error_ = library_.Error();
         return false;
     }
     void* symbol = library_.Symbol("DriverEntry");
