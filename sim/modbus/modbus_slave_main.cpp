@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "libmodbus_slave.h"
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     int registers = 64;
     int animateMs = 0;
     int printMs = 0;
-    int printCount = 8;
+    std::vector<int> watch{0, 1, 2, 3, 4, 5, 6, 7};
     int durationMs = 0;
     app.add_option("--dir", dir, "directory of the com<n> link (default $TERVOLAN_COM_DIR)");
     app.add_option("--port", port, "n of the com<n> link")->check(CLI::Range(1, 9));
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
                    "every so many ms, input register i := counter + i, holding registers of "
                    "the upper half := counter (0: registers stay as written)");
     app.add_option("--print", printMs, "print the first registers every so many ms");
-    app.add_option("--show", printCount, "registers printed");
+    app.add_option("--watch", watch, "holding registers printed (default 0..7)")->delimiter(',');
     app.add_option("--duration", durationMs, "stop after so many ms (0: at SIGINT/SIGTERM)");
     CLI11_PARSE(app, argc, argv);
 
@@ -59,7 +60,6 @@ int main(int argc, char** argv) {
         auto lastAnimate = start;
         auto lastPrint = start;
         uint16_t counter = 0;
-        const int show = printCount < registers ? printCount : registers;
         while (!stopRequested) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             const auto now = std::chrono::steady_clock::now();
@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
                 lastPrint = now;
                 std::printf("modbus-slave: served %llu, holding",
                             static_cast<unsigned long long>(server.Served()));
-                for (int i = 0; i < show; ++i) std::printf(" %04X", server.Holding(i));
-                std::printf(" | input");
-                for (int i = 0; i < show; ++i) std::printf(" %04X", server.Input(i));
+                for (int address : watch) {
+                    std::printf(" [%d]=%04X", address, server.Holding(address));
+                }
                 std::printf("\n");
                 std::fflush(stdout);
             }

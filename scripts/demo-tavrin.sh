@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The tavrin driver live against an independent Modbus RTU slave (libmodbus)
+# on COM3, with the settings of examples/tavrin-demo.ini.
+#
+#   scripts/demo-tavrin.sh [--win32] [--duration MS]
+#
+# Builds nothing: it uses the native build tree (TERVOLAN_NATIVE_BUILD,
+# default build/native) for the slave, and for the host and tavrin.so; with
+# --win32, the win32 tree (TERVOLAN_WIN32_BUILD, default build/win32) for
+# tervolan-host.exe and tavrin.dio, run under Wine by cmake/wine-run.sh, whose
+# prefix maps COM3 to <win32 build>/wine-com/com3.
+#
+# What to watch: words 0..7 (holding registers 0..7), 8..11 (input registers
+# 0..3, counting), the input bits (input registers 10, 11), words 12..14 (the
+# registers written by the initialisation frames: 1, 7, 8), word 15 (holding
+# register 20, written from word 20, the host's cycle counter), word 16
+# (holding register 30, written from the walking output bits 0..15), and the
+# error words 18 (code, 0 while every exchange succeeds) and 19 (position).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+win32=0
+duration=5000
+while [ $# -gt 0 ]; do
+    case $1 in
+    --win32) win32=1; shift ;;
+    --duration) duration=$2; shift 2 ;;
+    *) echo "usage: $0 [--win32] [--duration MS]" >&2; exit 2 ;;
+    esac
+done
+
+native=${TERVOLAN_NATIVE_BUILD:-$root/build/native}
+slave=$native/sim/modbus/modbus-slave
+if [ "$win32" -eq 1 ]; then
+    build=${TERVOLAN_WIN32_BUILD:-$root/build/win32}
+    host=$build/host/tervolan-host.exe
+    driver=$build/drivers/tavrin/tavrin.dio
+    comdir=$build/wine-com
+    run=("$root/cmake/wine-run.sh" "$host")
+else
+    build=$native
+    host=$build/host/tervolan-host
+    driver=$build/drivers/tavrin/tavrin.so
+    comdir=$(mktemp -d)
+    run=("$host")
+fi
+for f in "$slave" "$host" "$driver"; do
+    if [ ! -e "$f" ]; then
+        echo "demo-tavrin: $f is missing; build the native tree first" \
+             "(cmake --preset native && cmake --build --preset native; --win32: the win32 preset too)" >&2
+        exit 1
+    fi
+done
+
+work=$(mktemp -d)
+params=$work/tavrin-demo.ini
+cp "$root/examples/tavrin-demo.ini" "$params"
+log=$work/slave.log
+slave_pid=""
+cleanup() {
+    [ -n "$slave_pid" ] && kill "$slave_pid" 2>/dev/null && wait "$slave_pid" 2>/dev/null
+    [ "$win32" -eq 1 ] || rm -rf "$comdir"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$comdir"
+export TERVOLAN_COM_DIR=$comdir
+"$slave" --dir "$comdir" --port 3 --slave 1 --registers 100 --animate 250 --print 1000 \
+    --watch 20,21,22,23,30,90,91,92,99 </dev/null >"$log" 2>&1 &
+slave_pid=$!
+for _ in $(seq 100); do
+    [ -L "$comdir/com3" ] && break
+    sleep 0.05
+done
+echo "slave: $(head -n 1 "$log")"
+echo "host: ${run[*]} --driver $driver --params $params --load --live --duration $duration"
+echo
+
+status=0
+"${run[@]}" --driver "$driver" --instance 1 --params "$params" --load --live \
+    --duration "$duration" --period 10 --words 24 --show-words 24 --inputs 32 --outputs 16 \
+    --pattern walk --word-counter 20 --answer no || status=$?
+
+kill "$slave_pid" 2>/dev/null
+wait "$slave_pid" 2>/dev/null || true
+slave_pid=""
+echo
+echo "slave log (holding registers written by the driver, every second):"
+tail -n 8 "$log"
+exit "$status"
