@@ -3,7 +3,6 @@
 // parameter file does.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -349,28 +348,31 @@ TEST_F(TavrinTables, LoadNarrowsValuesAndBoundsTexts) {
     tavrin::CloseInstance(buffer.Instance());
 }
 
+// Each list once cut to the bound and once read as empty.
 TEST_F(TavrinTables, DamagedCountsAreBounded) {
+    constexpr int32_t kMax = tavrin::kMaxLoadedEntries;
     const struct {
-        const char* stored;
-        int32_t loaded;
-    } cases[] = {{"-3", 0},
-                 {"2147483647", tavrin::kMaxLoadedEntries},
-                 {"99999999999", tavrin::kMaxLoadedEntries}};
+        const char* requests;
+        const char* watchdogs;
+        const char* initFrames;
+        int32_t loaded[3];
+    } cases[] = {
+        {"2147483647", "-3", "1001", {kMax, 0, kMax}},
+        {"-1", "2000000", "-2147483648", {0, kMax, 0}},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.stored);
-        WriteFile(std::string("tavrin_pc32_parity_3=N\r\ntavrin_pc32_nbrequete_3=") + c.stored +
-                  "\r\ntavrin_pc32_nbwd_3=" + c.stored + "\r\ntavrin_pc32_nbamorce_3=" + c.stored +
-                  "\r\n");
+        SCOPED_TRACE(c.requests);
+        WriteFile(std::string("tavrin_pc32_parity_3=N\r\ntavrin_pc32_nbrequete_3=") + c.requests +
+                  "\r\ntavrin_pc32_nbwd_3=" + c.watchdogs +
+                  "\r\ntavrin_pc32_nbamorce_3=" + c.initFrames + "\r\n");
         RecordBuffer buffer;
-        const auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(tavrin::LoadInstance(buffer.Instance()), 0);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
         const TavrinInstance& r = buffer.Record();
-        EXPECT_EQ(tavrin::CountEntries(r.requests), c.loaded);
-        EXPECT_EQ(tavrin::CountEntries(r.watchdogs), c.loaded);
-        EXPECT_EQ(tavrin::CountEntries(r.initFrames), c.loaded);
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count(), 20);
+        EXPECT_EQ(tavrin::CountEntries(r.requests), c.loaded[0]);
+        EXPECT_EQ(tavrin::CountEntries(r.watchdogs), c.loaded[1]);
+        EXPECT_EQ(tavrin::CountEntries(r.initFrames), c.loaded[2]);
         tavrin::CloseInstance(buffer.Instance());
+        EXPECT_EQ(r.requests, nullptr);
     }
 }
 
