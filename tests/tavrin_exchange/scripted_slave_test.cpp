@@ -82,6 +82,10 @@ TEST(ScriptedSlaveCycle, EachMisbehaviour) {
         host.word(10) = 0x5555;
         tavrin::TavrinInstance instance{};
         instance.port = 5;
+        instance.speed = 9600;
+        instance.parity = 'N';
+        instance.format = 8;
+        instance.stop = 1;
         instance.errorWord = 10;
         tavrin::RequestEntry* read = tavrin::AppendEntry(instance.requests);
         read->numescl = 1;
