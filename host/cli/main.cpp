@@ -6,13 +6,12 @@
 // was seen; 1 when a command failed or was refused; 2 when the driver faulted
 // (a write outside what it may write, a bit or service call out of range);
 // 3 when the driver could not be loaded; CLI11's codes for bad arguments.
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -90,8 +89,7 @@ int main(int argc, char** argv) {
     app.add_option("--words", o.words, "16-bit words")
         ->check(CLI::Range(0u, 65535u))
         ->capture_default_str();
-    app.add_option("--input-base", o.inputBase, "host bit index of input 0")
-        ->capture_default_str();
+    app.add_option("--input-base", o.inputBase, "host bit index of input 0")->capture_default_str();
     app.add_option("--output-base", o.outputBase,
                    "host bit index of output 0 (default: right after the inputs)");
     app.add_option("--online", o.online, "the context's online value (0: no range checks)")
@@ -105,7 +103,8 @@ int main(int argc, char** argv) {
     app.add_flag("--json", o.json, "one JSON object per line (commands, cycles, end)");
     app.add_flag("--live", o.live, "show every cycle (redrawn in place on a terminal)");
     app.add_flag("--clear-outputs", o.clearOutputs, "send ClearOutputs after the last cycle");
-    app.add_flag("--no-start", o.noStart, "no Start, cycles nor Stop: create, configure, save, close");
+    app.add_flag("--no-start", o.noStart,
+                 "no Start, cycles nor Stop: create, configure, save, close");
     app.add_option("--answer", o.answer, "answer the driver's message boxes automatically")
         ->check(CLI::IsMember({"yes", "no"}));
     app.add_option("--uses", o.uses, "uses of the driver at once: instances N .. N+uses-1")

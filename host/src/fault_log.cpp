@@ -6,11 +6,16 @@ namespace refhost {
 
 const char* FaultKindName(FaultKind kind) {
     switch (kind) {
-        case FaultKind::Bit: return "bit";
-        case FaultKind::Service: return "service";
-        case FaultKind::Guard: return "guard";
-        case FaultKind::Table: return "table";
-        case FaultKind::Orphan: return "orphan";
+        case FaultKind::Bit:
+            return "bit";
+        case FaultKind::Service:
+            return "service";
+        case FaultKind::Guard:
+            return "guard";
+        case FaultKind::Table:
+            return "table";
+        case FaultKind::Orphan:
+            return "orphan";
     }
     return "fault";
 }
@@ -42,8 +47,8 @@ std::vector<Fault> FaultLog::TakePending() {
     std::vector<Fault> taken;
     taken.swap(pending_);
     if (dropped_ != 0) {
-        taken.push_back({taken.back().kind,
-                         "... and " + std::to_string(dropped_) + " more faults not listed"});
+        taken.push_back(
+            {taken.back().kind, "... and " + std::to_string(dropped_) + " more faults not listed"});
         dropped_ = 0;
     }
     return taken;

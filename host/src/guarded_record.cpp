@@ -1,6 +1,5 @@
 #include "refhost/guarded_record.h"
 
-#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -30,38 +29,31 @@ std::string GuardedRecord::Describe(size_t first, size_t last) const {
             names += field.name;
         }
     }
-    std::string where = first == last ? "byte " + std::to_string(first)
-                                      : "bytes " + std::to_string(first) + ".." +
-                                            std::to_string(last);
+    std::string where = first == last
+                            ? "byte " + std::to_string(first)
+                            : "bytes " + std::to_string(first) + ".." + std::to_string(last);
     return names.empty() ? where : where + " (" + names + ")";
 }
 
 void GuardedRecord::Report(FaultLog& faults, const std::string& where, size_t count) {
-    faults.Add(FaultKind::Guard, what_ + ": driver wrote " + where + ", " +
-                                     std::to_string(count) + " byte(s) changed");
+    faults.Add(FaultKind::Guard, what_ + ": driver wrote " + where + ", " + std::to_string(count) +
+                                     " byte(s) changed");
 }
 
 bool GuardedRecord::Check(FaultLog& faults, size_t writableOffset, size_t writableSize) {
     bool clean = true;
     // Guards: one report per side.
-    for (int side = 0; side < 2; ++side) {
-        uint8_t* guard = side == 0 ? storage_.data() : storage_.data() + kGuardBytes + size_;
+    for (const bool before : {true, false}) {
+        uint8_t* guard = before ? storage_.data() : storage_.data() + kGuardBytes + size_;
         size_t changed = 0;
-        size_t nearest = 0;
         for (size_t i = 0; i < kGuardBytes; ++i) {
             if (guard[i] == GuardByte(i)) continue;
-            if (changed == 0 || side == 0) nearest = side == 0 ? kGuardBytes - i : i;
             ++changed;
             guard[i] = GuardByte(i);
         }
         if (changed != 0) {
             clean = false;
-            Report(faults,
-                   side == 0 ? "before the record (up to " + std::to_string(nearest) +
-                                   " bytes before its start)"
-                             : "past the end of the record (from its byte " +
-                                   std::to_string(size_ + nearest) + ")",
-                   changed);
+            Report(faults, before ? "before the record" : "past the end of the record", changed);
         }
     }
     // The body: runs of changed bytes outside the writable range.

@@ -49,19 +49,32 @@ void FillHostArea(uint8_t* area, size_t size, uint8_t seed) {
 
 const char* CommandName(uint32_t command) {
     switch (command) {
-        case framework::Start: return "Start";
-        case framework::Stop: return "Stop";
-        case framework::ClearOutputs: return "ClearOutputs";
-        case framework::ReadInputs: return "ReadInputs";
-        case framework::WriteOutputs: return "WriteOutputs";
-        case framework::Reserved5: return "Reserved5";
-        case framework::Reserved6: return "Reserved6";
-        case framework::CreateDefault: return "CreateDefault";
-        case framework::SaveParameters: return "SaveParameters";
-        case framework::Configure: return "Configure";
-        case framework::CreateAndLoad: return "CreateAndLoad";
-        case framework::Close: return "Close";
-        default: break;
+        case framework::Start:
+            return "Start";
+        case framework::Stop:
+            return "Stop";
+        case framework::ClearOutputs:
+            return "ClearOutputs";
+        case framework::ReadInputs:
+            return "ReadInputs";
+        case framework::WriteOutputs:
+            return "WriteOutputs";
+        case framework::Reserved5:
+            return "Reserved5";
+        case framework::Reserved6:
+            return "Reserved6";
+        case framework::CreateDefault:
+            return "CreateDefault";
+        case framework::SaveParameters:
+            return "SaveParameters";
+        case framework::Configure:
+            return "Configure";
+        case framework::CreateAndLoad:
+            return "CreateAndLoad";
+        case framework::Close:
+            return "Close";
+        default:
+            break;
     }
     static thread_local char text[24];
     std::snprintf(text, sizeof text, "command 0x%X", command);
@@ -115,8 +128,8 @@ void Host::SetRunState(uint8_t runState) { MutableContext()->runState = runState
 void Host::SetOnline(uint32_t online) { MutableContext()->online = online; }
 
 std::unique_ptr<GuardedRecord> Host::NewSlot(uint32_t instance) {
-    auto slot = std::make_unique<GuardedRecord>("DriverSlot of instance " + std::to_string(instance),
-                                                sizeof(DriverSlot), SlotFields());
+    auto slot = std::make_unique<GuardedRecord>(
+        "DriverSlot of instance " + std::to_string(instance), sizeof(DriverSlot), SlotFields());
     auto* record = reinterpret_cast<DriverSlot*>(slot->Body());
     FillHostArea(record->hostArea, sizeof record->hostArea, static_cast<uint8_t>(instance));
     record->tableIndex = kUnassignedIndex;

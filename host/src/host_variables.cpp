@@ -145,22 +145,19 @@ std::string HostVariables::OutputString() const { return BitString(outputs_); }
 bool HostVariables::CheckWordGuards() {
     bool intact = true;
     for (size_t i = 0; i < kGuardWords; ++i) {
-        const size_t before = i;
-        const size_t after = kGuardWords + wordCount_ + i;
-        if (words_[before] != kWordGuard) {
-            faults_.Add(FaultKind::Guard, "word table: word " + std::to_string(
-                                              static_cast<long>(before) -
-                                              static_cast<long>(kGuardWords)) +
+        uint16_t& before = words_[kGuardWords - 1 - i];  // word -1 - i
+        uint16_t& after = words_[kGuardWords + wordCount_ + i];
+        if (before != kWordGuard) {
+            faults_.Add(FaultKind::Guard, "word table: word -" + std::to_string(i + 1) +
                                               " (before the table) was written");
-            words_[before] = kWordGuard;
+            before = kWordGuard;
             intact = false;
         }
-        if (words_[after] != kWordGuard) {
-            faults_.Add(FaultKind::Guard,
-                        "word table: word " + std::to_string(wordCount_ + i) +
-                            " (past the end of a table of " + std::to_string(wordCount_) +
-                            " words) was written");
-            words_[after] = kWordGuard;
+        if (after != kWordGuard) {
+            faults_.Add(FaultKind::Guard, "word table: word " + std::to_string(wordCount_ + i) +
+                                              " (past the end of a table of " +
+                                              std::to_string(wordCount_) + " words) was written");
+            after = kWordGuard;
             intact = false;
         }
     }

@@ -21,9 +21,12 @@ bool ParseOutputPattern(const std::string& text, OutputPattern* pattern) {
 
 const char* OutputPatternName(OutputPattern pattern) {
     switch (pattern) {
-        case OutputPattern::None: return "none";
-        case OutputPattern::Walk: return "walk";
-        case OutputPattern::Count: return "count";
+        case OutputPattern::None:
+            return "none";
+        case OutputPattern::Walk:
+            return "walk";
+        case OutputPattern::Count:
+            return "count";
     }
     return "none";
 }
@@ -50,7 +53,8 @@ void Runner::ApplicationStep(uint32_t cycle) {
     const uint32_t outputs = variables.OutputCount();
     if (outputs != 0) {
         switch (plan_.pattern) {
-            case OutputPattern::None: break;
+            case OutputPattern::None:
+                break;
             case OutputPattern::Walk:
                 for (uint32_t n = 0; n < outputs; ++n) {
                     variables.SetOutput(n, n == (cycle - 1) % outputs);

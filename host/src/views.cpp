@@ -37,11 +37,21 @@ std::string JsonString(const std::string& text) {
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '"': quoted += "\\\""; break;
-            case '\\': quoted += "\\\\"; break;
-            case '\n': quoted += "\\n"; break;
-            case '\r': quoted += "\\r"; break;
-            case '\t': quoted += "\\t"; break;
+            case '"':
+                quoted += "\\\"";
+                break;
+            case '\\':
+                quoted += "\\\\";
+                break;
+            case '\n':
+                quoted += "\\n";
+                break;
+            case '\r':
+                quoted += "\\r";
+                break;
+            case '\t':
+                quoted += "\\t";
+                break;
             default:
                 if (byte < 0x20) {
                     char escape[8];
@@ -107,8 +117,7 @@ void JsonLinesView::OnFinish(const RunSummary& summary) {
          << ",\"elapsedMs\":" << summary.elapsedMs << ",\"faults\":{";
     for (size_t k = 0; k < kFaultKindCount; ++k) {
         const auto kind = static_cast<FaultKind>(k);
-        out_ << (k == 0 ? "" : ",") << JsonString(FaultKindName(kind)) << ":"
-             << faults.Count(kind);
+        out_ << (k == 0 ? "" : ",") << JsonString(FaultKindName(kind)) << ":" << faults.Count(kind);
     }
     out_ << "}}\n" << std::flush;
 }

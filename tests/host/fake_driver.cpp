@@ -36,8 +36,7 @@ int32_t TV_CDECL FakeEntry(uint32_t instanceNumber, uint32_t command,
         fake.table[fake.liveCount++] = instanceNumber;
         return 0;
     }
-    const bool located = command <= framework::Reserved6 ||
-                         command == framework::SaveParameters ||
+    const bool located = command <= framework::Reserved6 || command == framework::SaveParameters ||
                          command == framework::Configure || command == framework::Close;
     if (!located) return -1;
     const uint32_t index = slot->tableIndex;

@@ -87,10 +87,10 @@ TEST_F(GuardTest, TheContextsHostAreasAndFieldsAreTheHosts) {
         context->hostArea8[0] ^= 0xFF;
         context->hostArea76[4] ^= 0xFF;
     });
-    EXPECT_TRUE(Mentions(area, "byte " + std::to_string(offsetof(HostContext, hostArea8)) +
-                                   " (host area)"));
-    EXPECT_TRUE(Mentions(area, "byte " + std::to_string(offsetof(HostContext, hostArea76) + 4) +
-                                   " (host area)"));
+    EXPECT_TRUE(Mentions(
+        area, "byte " + std::to_string(offsetof(HostContext, hostArea8)) + " (host area)"));
+    EXPECT_TRUE(Mentions(
+        area, "byte " + std::to_string(offsetof(HostContext, hostArea76) + 4) + " (host area)"));
     const CallRecord fields = StartWith([](HostContext* context, DriverSlot*) {
         context->online = 0;
         context->tableSizes[framework::Words] = 60000;
@@ -105,8 +105,8 @@ TEST_F(GuardTest, TheSlotsHostAreaAndItsSurroundingsAreGuarded) {
     const CallRecord area =
         StartWith([](HostContext*, DriverSlot* slot) { slot->hostArea[0] ^= 0xFF; });
     EXPECT_TRUE(Mentions(area, "DriverSlot of instance 1: driver wrote byte 0 (host area)"));
-    const CallRecord past = StartWith(
-        [](HostContext*, DriverSlot* slot) { Bytes(slot)[sizeof(DriverSlot)] = 0x12; });
+    const CallRecord past =
+        StartWith([](HostContext*, DriverSlot* slot) { Bytes(slot)[sizeof(DriverSlot)] = 0x12; });
     EXPECT_TRUE(Mentions(past, "DriverSlot of instance 1: driver wrote past the end"));
     const CallRecord before =
         StartWith([](HostContext*, DriverSlot* slot) { Bytes(slot)[-4] = 0x12; });
@@ -132,13 +132,13 @@ TEST_F(GuardTest, AWritePastTheWordTableIsReported) {
 TEST_F(GuardTest, TheParameterFilePathIsReadOnly) {
     static char* seenPath = nullptr;
     refhost::DriverLibrary writer;
-    writer.Wrap([](uint32_t, uint32_t, HostContext*, DriverSlot* slot,
-                   const char* path) -> int32_t {
-        seenPath = const_cast<char*>(path);
-        seenPath[0] = 'X';
-        slot->tableIndex = 0;
-        return 0;
-    });
+    writer.Wrap(
+        [](uint32_t, uint32_t, HostContext*, DriverSlot* slot, const char* path) -> int32_t {
+            seenPath = const_cast<char*>(path);
+            seenPath[0] = 'X';
+            slot->tableIndex = 0;
+            return 0;
+        });
     Host other(writer);
     const CallRecord call = other.Call(1, framework::CreateDefault);
     EXPECT_TRUE(Mentions(call, "parameter-file path: driver wrote byte 0"));

@@ -1,10 +1,11 @@
 // The host's context, its slots and their renumbering after Close.
+#include "refhost/host.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "fake_driver.h"
-#include "refhost/host.h"
 
 namespace {
 

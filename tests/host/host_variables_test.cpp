@@ -1,9 +1,9 @@
 // The host's bit space and the four bit functions.
+#include "refhost/host_variables.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-
-#include "refhost/host_variables.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST_F(HostVariablesTest, GetBits8GathersBitsAndReturnsTheNextIndex) {
 
 TEST_F(HostVariablesTest, OutOfRangeIndexesAreCountedAndNeverWritten) {
     const std::string inputsBefore = vars.InputString();
-    vars.SetBit(32, 1);    // just past the outputs
+    vars.SetBit(32, 1);  // just past the outputs
     vars.SetBit(0xFFFFFFFFu, 1);
     EXPECT_EQ(faults.Count(FaultKind::Bit), 2u);
     // A byte straddling the end: the bits inside are written, one fault.

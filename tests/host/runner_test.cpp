@@ -1,12 +1,13 @@
 // The run sequence, the patterns the host's application writes, and the
 // summary.
+#include "refhost/runner.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "fake_driver.h"
-#include "refhost/runner.h"
 
 namespace {
 
@@ -46,9 +47,8 @@ protected:
 TEST_F(RunnerTest, ADefaultRunCreatesStartsCyclesStopsAndCloses) {
     const RunSummary summary = refhost::Runner(host, Plan(3)).Run();
     EXPECT_EQ(Fake().Sequence(),
-              (Words{"CreateDefault#1", "Start#1", "ReadInputs#1", "WriteOutputs#1",
-                     "ReadInputs#1", "WriteOutputs#1", "ReadInputs#1", "WriteOutputs#1",
-                     "Stop#1", "Close#1"}));
+              (Words{"CreateDefault#1", "Start#1", "ReadInputs#1", "WriteOutputs#1", "ReadInputs#1",
+                     "WriteOutputs#1", "ReadInputs#1", "WriteOutputs#1", "Stop#1", "Close#1"}));
     EXPECT_TRUE(summary.ok);
     EXPECT_EQ(summary.cycles, 3u);
     EXPECT_EQ(summary.commands, 10u);
@@ -82,10 +82,10 @@ TEST_F(RunnerTest, SeveralUsesShareEachCycleAndCloseInTurn) {
     plan.instances = {1, 2, 3};
     EXPECT_TRUE(refhost::Runner(host, plan).Run().ok);
     EXPECT_EQ(Fake().Sequence(),
-              (Words{"CreateDefault#1", "CreateDefault#2", "CreateDefault#3", "Start#1",
-                     "Start#2", "Start#3", "ReadInputs#1", "ReadInputs#2", "ReadInputs#3",
-                     "WriteOutputs#1", "WriteOutputs#2", "WriteOutputs#3", "Stop#1", "Stop#2",
-                     "Stop#3", "Close#1", "Close#2", "Close#3"}));
+              (Words{"CreateDefault#1", "CreateDefault#2", "CreateDefault#3", "Start#1", "Start#2",
+                     "Start#3", "ReadInputs#1", "ReadInputs#2", "ReadInputs#3", "WriteOutputs#1",
+                     "WriteOutputs#2", "WriteOutputs#3", "Stop#1", "Stop#2", "Stop#3", "Close#1",
+                     "Close#2", "Close#3"}));
     // Closing from the bottom: each remaining use moved down and still found
     // its own record (the fake answers a negative result otherwise).
     const auto& calls = Fake().calls;

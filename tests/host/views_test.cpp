@@ -1,4 +1,6 @@
 // What the views print.
+#include "refhost/views.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "fake_driver.h"
-#include "refhost/views.h"
 
 namespace {
 
@@ -47,9 +48,8 @@ TEST_F(ViewsTest, JsonLinesOneObjectPerCommandAndCycle) {
     const std::vector<std::string> lines = Lines(out.str());
     ASSERT_EQ(lines.size(), 8u);  // load, create, start, 2 cycles, stop, close, end
     EXPECT_EQ(lines[0], R"({"event":"load","driver":"fake","ok":true})");
-    EXPECT_EQ(lines[1],
-              R"({"event":"command","instance":1,"command":"CreateDefault","code":65531,)"
-              R"("result":0,"tableIndex":0,"faults":[]})");
+    EXPECT_EQ(lines[1], R"({"event":"command","instance":1,"command":"CreateDefault","code":65531,)"
+                        R"("result":0,"tableIndex":0,"faults":[]})");
     EXPECT_TRUE(Has(lines[3], R"({"event":"cycle","cycle":1,"ms":)"));
     EXPECT_TRUE(Has(lines[3], R"("results":[{"instance":1,"read":0,"write":0}],)"
                               R"("inputs":"0000","outputs":"100","words":[0,1],)"

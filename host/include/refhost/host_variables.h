@@ -34,8 +34,8 @@ struct VariableCounts {
 
 class HostVariables {
 public:
-    static constexpr uint32_t kMaxCount = 65535;   // tableSizes are 16-bit
-    static constexpr size_t kGuardWords = 8;       // each side of the word table
+    static constexpr uint32_t kMaxCount = 65535;  // tableSizes are 16-bit
+    static constexpr size_t kGuardWords = 8;      // each side of the word table
     static constexpr uint16_t kWordGuard = 0xA5C3;
 
     // Throws std::invalid_argument when a count exceeds kMaxCount or the two
@@ -103,9 +103,9 @@ private:
     uint32_t inputBase_;
     uint32_t outputBase_;
     uint32_t wordCount_;
-    std::vector<uint8_t> inputs_;   // one byte per bit, 0 or 1
+    std::vector<uint8_t> inputs_;  // one byte per bit, 0 or 1
     std::vector<uint8_t> outputs_;
-    std::vector<uint16_t> words_;   // guard words, the table, guard words
+    std::vector<uint16_t> words_;  // guard words, the table, guard words
 };
 
 }  // namespace refhost
