@@ -48,8 +48,30 @@ function(tervolan_add_driver name)
   else()
     add_library(${name} SHARED $<TARGET_OBJECTS:${name}_strings>)
   endif()
-  target_link_libraries(${name} PRIVATE
-    $<LINK_LIBRARY:WHOLE_ARCHIVE,framework> ${name}_core platform platform_library_entry)
+  # framework and ${name}_core are static libraries that need each other
+  # (the framework calls framework::ThisDriver(), which the driver's code
+  # defines with FRAMEWORK_DEFINE_DRIVER), and nothing in the library calls
+  # DriverEntry. Ask the linker for both symbols from the start so that the
+  # driver's definition and the entry are taken from the archives. (framework
+  # cannot be WHOLE_ARCHIVE here: ${name}_core links it plainly, which CMake
+  # refuses to mix, and static libraries repeat on the link line.)
+  target_link_libraries(${name} PRIVATE ${name}_core framework platform platform_library_entry)
+  if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(c_prefix "_")  # i686 C symbols carry a leading underscore
+  else()
+    set(c_prefix "")
+  endif()
+  target_link_options(${name} PRIVATE
+    -Wl,--undefined=${c_prefix}DriverEntry
+    -Wl,--undefined=${c_prefix}_ZN9framework10ThisDriverEv)  # framework::ThisDriver()
+  if(NOT WIN32)
+    # Natively too, DriverEntry is the one export: the framework's and the
+    # platform's symbols stay private to each driver, so two drivers loaded
+    # into one host never bind to each other's copies.
+    file(WRITE ${gen_dir}/exports.map "{ global: DriverEntry; local: *; };\n")
+    target_link_options(${name} PRIVATE -Wl,--version-script=${gen_dir}/exports.map)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${gen_dir}/exports.map)
+  endif()
   set_target_properties(${name} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden
                                            VISIBILITY_INLINES_HIDDEN ON)
   if(WIN32)

@@ -95,6 +95,11 @@ Record& RecordOf(DriverInstance* instance) {
 
 }  // namespace framework
 
+// tableIndex policy (details in framework/src/driver_entry.cpp): a command
+// that locates its instance answers -1 without running a handler when the
+// slot's index is not below liveCount; Close also runs its handler on a
+// position below capacity that is not live (liveCount and the table unchanged)
+// unless that position holds a copy left behind by a compaction.
 TV_EXPORT int32_t TV_CDECL DriverEntry(uint32_t instanceNumber, uint32_t command,
                                        framework::HostContext* context,
                                        framework::DriverSlot* slot, const char* parameterFile);

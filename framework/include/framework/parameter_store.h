@@ -10,6 +10,13 @@ inline constexpr const char* kParameterSection = "halbrun_drvio";
 inline constexpr const char* kAbsentMarker = "NU";
 inline constexpr uint32_t kHelpPathSize = 256;
 
+// Where the host product keeps its install directory (Part 1.4). The file is
+// named without a directory: the system's INI directory (natively
+// $TERVOLAN_INI_DIR or /etc/tervolan, see platform/profile.h).
+inline constexpr const char* kHostIniFile = "TERVOLAN.INI";
+inline constexpr const char* kHostIniSection = "GENERAL";
+inline constexpr const char* kInstallDirectoryKey = "TERVOLANDIR";
+
 // Reads one integer of the current parameter file.
 // 0: absent or "NU" (default stored); 1: a number was read; -1: not a number
 // (default stored).
@@ -28,6 +35,15 @@ bool DeleteKey(const char* key);
 
 // Looks up the host's install directory; 0 and helpPath = "<dir>\" on
 // success, -1 and helpPath = "" when it is not configured.
+// (Also -1 and "" when the value is empty, since "\" alone would name the
+// root of the current drive, or when "<dir>\" does not fit in size.)
 int32_t FindInstallDirectory(char* helpPath, uint32_t size);
+
+// Completes helpPath at library load (Part 1.4 step 5): appends helpFile to the
+// "<dir>\" that FindInstallDirectory left (or to ""). Policy when the result
+// does not fit in size: helpPath becomes the bare helpFile, which WinHelp looks
+// for in its usual places; never a truncated path. If even the bare name does
+// not fit (or helpFile is null), helpPath is "" and help is unavailable.
+void AppendHelpFile(char* helpPath, uint32_t size, const char* helpFile);
 
 }  // namespace framework

@@ -1,0 +1,163 @@
+// Cost of one DriverEntry dispatch to a handler that returns 0, and a check
+// that cycle commands (ReadInputs, WriteOutputs) make no heap allocation.
+//
+// Allocations are counted by replacing the global operator new / delete. The
+// check runs once before the benchmarks (the program exits 1 with a message
+// when a cycle allocates) and as the benchmark "CycleAllocations", which
+// reports the count per cycle as a counter and fails when it is not 0.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "framework/driver.h"
+
+// --- Allocation counting ---
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+bool g_failed = false;
+
+void* Allocate(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    void* p = std::malloc(size != 0 ? size : 1);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    const std::size_t a = static_cast<std::size_t>(alignment);
+    void* p = std::aligned_alloc(a, (size + a - 1) / a * a);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
+void* operator new[](std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+// --- A driver whose handlers all return 0 (grl40's record shape) ---
+
+FRAMEWORK_DEFINE_DRIVER(16, 4, 8, "BENCH.HLP",
+                        {framework::NoAction, framework::NoAction, framework::NoAction,
+                         framework::NoAction, framework::NoAction, framework::NoAction,
+                         framework::NoAction, framework::NoAction, framework::NoAction,
+                         framework::NoAction, framework::NoAction, framework::NoAction, nullptr})
+
+namespace {
+
+struct Host {
+    framework::HostContext context{};
+    uint16_t words[64] = {};
+    framework::DriverSlot slot{};
+    const char* parameterFile = "/nonexistent/bench.ini";
+
+    Host() {
+        framework::LibraryLoaded(nullptr);
+        context.words = words;
+        context.tableSizes[framework::Words] = 64;
+        // Two live instances; the benchmarks address the second.
+        framework::DriverSlot first{};
+        Call(1, framework::CreateDefault, first);
+        Call(2, framework::CreateDefault, slot);
+    }
+    int32_t Call(uint32_t number, uint32_t command, framework::DriverSlot& s) {
+        return DriverEntry(number, command, &context, &s, parameterFile);
+    }
+};
+
+void Dispatch(benchmark::State& state, uint32_t command) {
+    Host host;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(host.Call(2, command, host.slot));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void BM_Dispatch_Start(benchmark::State& state) { Dispatch(state, framework::Start); }
+void BM_Dispatch_ReadInputs(benchmark::State& state) { Dispatch(state, framework::ReadInputs); }
+void BM_Dispatch_WriteOutputs(benchmark::State& state) { Dispatch(state, framework::WriteOutputs); }
+void BM_Dispatch_InvalidCommand(benchmark::State& state) { Dispatch(state, 0x1234); }
+
+// One cycle: ReadInputs then WriteOutputs.
+uint64_t CountCycleAllocations(Host& host, int cycles) {
+    const uint64_t before = g_allocations.load();
+    for (int i = 0; i < cycles; ++i) {
+        benchmark::DoNotOptimize(host.Call(2, framework::ReadInputs, host.slot));
+        benchmark::DoNotOptimize(host.Call(2, framework::WriteOutputs, host.slot));
+    }
+    return g_allocations.load() - before;
+}
+
+void BM_CycleAllocations(benchmark::State& state) {
+    Host host;
+    uint64_t allocations = 0;
+    uint64_t cycles = 0;
+    for (auto _ : state) {
+        allocations += CountCycleAllocations(host, 1);
+        ++cycles;
+    }
+    state.counters["allocations_per_cycle"] =
+        cycles != 0 ? static_cast<double>(allocations) / static_cast<double>(cycles) : 0.0;
+    state.counters["allocations"] = static_cast<double>(allocations);
+    if (allocations != 0) {
+        g_failed = true;
+        state.SkipWithError("cycle commands allocated on the heap");
+    }
+}
+
+BENCHMARK(BM_Dispatch_Start);
+BENCHMARK(BM_Dispatch_ReadInputs);
+BENCHMARK(BM_Dispatch_WriteOutputs);
+BENCHMARK(BM_Dispatch_InvalidCommand);
+BENCHMARK(BM_CycleAllocations);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    {
+        Host host;
+        const uint64_t allocations = CountCycleAllocations(host, 10000);
+        if (allocations != 0) {
+            std::fprintf(stderr, "FAIL: 10000 cycles made %llu heap allocations (expected 0)\n",
+                         static_cast<unsigned long long>(allocations));
+            return 1;
+        }
+        std::fprintf(stderr, "allocation check: 10000 cycles, 0 heap allocations\n");
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_failed) {
+        std::fprintf(stderr, "FAIL: cycle commands allocated on the heap\n");
+        return 1;
+    }
+    return 0;
+}
