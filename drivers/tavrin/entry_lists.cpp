@@ -64,4 +64,60 @@ int32_t CountEntries(const FrameEntry* head) { return Count(head); }
 void RemoveEntryAt(RequestEntry*& head, int32_t position) { RemoveAt(head, position); }
 void RemoveEntryAt(FrameEntry*& head, int32_t position) { RemoveAt(head, position); }
 
+// The heads are copied out of the record and back: reading and writing a
+// member of the packed record is fine, a reference to it is not.
+RequestEntry* AppendRequest(TavrinInstance& record) {
+    RequestEntry* head = record.requests;
+    RequestEntry* entry = Append(head);
+    record.requests = head;
+    return entry;
+}
+
+FrameEntry* AppendFrame(TavrinInstance& record, ListKind list) {
+    if (list == ListKind::Requests) return nullptr;
+    FrameEntry* head = list == ListKind::Watchdogs ? record.watchdogs : record.initFrames;
+    FrameEntry* entry = Append(head);
+    if (list == ListKind::Watchdogs) {
+        record.watchdogs = head;
+    } else {
+        record.initFrames = head;
+    }
+    return entry;
+}
+
+void RemoveEntryAt(TavrinInstance& record, ListKind list, int32_t position) {
+    switch (list) {
+        case ListKind::Requests: {
+            RequestEntry* head = record.requests;
+            RemoveAt(head, position);
+            record.requests = head;
+            break;
+        }
+        case ListKind::Watchdogs: {
+            FrameEntry* head = record.watchdogs;
+            RemoveAt(head, position);
+            record.watchdogs = head;
+            break;
+        }
+        case ListKind::InitFrames: {
+            FrameEntry* head = record.initFrames;
+            RemoveAt(head, position);
+            record.initFrames = head;
+            break;
+        }
+    }
+}
+
+int32_t CountEntries(const TavrinInstance& record, ListKind list) {
+    switch (list) {
+        case ListKind::Requests:
+            return Count(record.requests);
+        case ListKind::Watchdogs:
+            return Count(record.watchdogs);
+        case ListKind::InitFrames:
+            return Count(record.initFrames);
+    }
+    return 0;
+}
+
 }  // namespace tavrin

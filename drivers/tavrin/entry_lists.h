@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "exchange_guard.h"
 #include "tavrin_instance.h"
 
 namespace tavrin {
@@ -26,5 +27,14 @@ int32_t CountEntries(const FrameEntry* head);
 // Callers outside a running step go through DeleteEntry (exchange_guard.h).
 void RemoveEntryAt(RequestEntry*& head, int32_t position);
 void RemoveEntryAt(FrameEntry*& head, int32_t position);
+
+// The same operations on the lists of a record. The record is packed, so its
+// list heads are unaligned: code that reaches a list through its record uses
+// these rather than binding a reference to a head.
+RequestEntry* AppendRequest(TavrinInstance& record);
+// list is Watchdogs or InitFrames; nullptr for Requests.
+FrameEntry* AppendFrame(TavrinInstance& record, ListKind list);
+void RemoveEntryAt(TavrinInstance& record, ListKind list, int32_t position);
+int32_t CountEntries(const TavrinInstance& record, ListKind list);
 
 }  // namespace tavrin

@@ -65,23 +65,6 @@ void WriteFrameText(const char* key, const char (&trame)[kFrameTextSize]) {
     framework::WriteString(key, text);
 }
 
-// The record is packed, so its list heads are copied out and back rather than
-// bound to references.
-template <class Entry>
-Entry* AppendTo(TavrinInstance& record, Entry* TavrinInstance::*list) {
-    Entry* head = record.*list;
-    Entry* entry = AppendEntry(head);
-    record.*list = head;
-    return entry;
-}
-
-template <class Entry>
-void RemoveHead(TavrinInstance& record, Entry* TavrinInstance::*list) {
-    Entry* head = record.*list;
-    RemoveEntryAt(head, 0);
-    record.*list = head;
-}
-
 char ParityFromText(const char* text) {
     switch (text[0]) {
         case 'E':
@@ -99,7 +82,7 @@ void LoadRequests(TavrinInstance& record) {
     const int32_t n = HostNumber(record);
     const int32_t count = ReadEntryCount(InstanceKey("tavrin_pc32_nbrequete_", n));
     for (int32_t i = 0; i < count; ++i) {
-        RequestEntry* entry = AppendTo(record, &TavrinInstance::requests);
+        RequestEntry* entry = AppendRequest(record);
         if (entry == nullptr) continue;  // out of memory: this position is skipped
         entry->numescl =
             static_cast<uint8_t>(ReadNumber(InstanceKey("tavrin_pc32_numescl_", n, i), 0));
@@ -118,7 +101,7 @@ void LoadWatchdogs(TavrinInstance& record) {
     const int32_t n = HostNumber(record);
     const int32_t count = ReadEntryCount(InstanceKey("tavrin_pc32_nbwd_", n));
     for (int32_t i = 0; i < count; ++i) {
-        FrameEntry* entry = AppendTo(record, &TavrinInstance::watchdogs);
+        FrameEntry* entry = AppendFrame(record, ListKind::Watchdogs);
         if (entry == nullptr) continue;
         entry->escl = static_cast<uint8_t>(ReadNumber(InstanceKey("tavrin_pc32_wdescl_", n, i), 0));
         entry->fonc = static_cast<uint8_t>(ReadNumber(InstanceKey("tavrin_pc32_wdfonc_", n, i), 0));
@@ -132,7 +115,7 @@ void LoadInitFrames(TavrinInstance& record) {
     const int32_t n = HostNumber(record);
     const int32_t count = ReadEntryCount(InstanceKey("tavrin_pc32_nbamorce_", n));
     for (int32_t i = 0; i < count; ++i) {
-        FrameEntry* entry = AppendTo(record, &TavrinInstance::initFrames);
+        FrameEntry* entry = AppendFrame(record, ListKind::InitFrames);
         if (entry == nullptr) continue;
         entry->escl =
             static_cast<uint8_t>(ReadNumber(InstanceKey("tavrin_pc32_amorceescl_", n, i), 0));
@@ -143,9 +126,8 @@ void LoadInitFrames(TavrinInstance& record) {
     }
 }
 
-template <class Entry>
-void DeleteAll(TavrinInstance& record, Entry* head, ListKind list) {
-    const int32_t count = CountEntries(head);
+void DeleteAll(TavrinInstance& record, ListKind list) {
+    const int32_t count = CountEntries(record, list);
     for (int32_t i = 0; i < count; ++i) DeleteEntry(record, list, 0);
 }
 
@@ -160,17 +142,14 @@ int32_t CreateDefaultInstance(framework::DriverInstance* instance) {
     record.stop = 1;
     // The record is not live yet: no step can walk its lists, so a failure
     // undoes the entries directly.
-    if (AppendTo(record, &TavrinInstance::requests) == nullptr) return -1;
-    if (AppendTo(record, &TavrinInstance::watchdogs) == nullptr) {
-        RemoveHead(record, &TavrinInstance::requests);
-        return -1;
+    if (AppendRequest(record) == nullptr) return -1;
+    if (AppendFrame(record, ListKind::Watchdogs) != nullptr &&
+        AppendFrame(record, ListKind::InitFrames) != nullptr) {
+        return 0;
     }
-    if (AppendTo(record, &TavrinInstance::initFrames) == nullptr) {
-        RemoveHead(record, &TavrinInstance::watchdogs);
-        RemoveHead(record, &TavrinInstance::requests);
-        return -1;
-    }
-    return 0;
+    while (record.requests != nullptr) RemoveEntryAt(record, ListKind::Requests, 0);
+    while (record.watchdogs != nullptr) RemoveEntryAt(record, ListKind::Watchdogs, 0);
+    return -1;
 }
 
 int32_t LoadInstance(framework::DriverInstance* instance) {
@@ -259,9 +238,9 @@ int32_t SaveInstance(framework::DriverInstance* instance) {
 
 int32_t CloseInstance(framework::DriverInstance* instance) {
     TavrinInstance& record = Record(instance);
-    DeleteAll(record, record.requests, ListKind::Requests);
-    DeleteAll(record, record.watchdogs, ListKind::Watchdogs);
-    DeleteAll(record, record.initFrames, ListKind::InitFrames);
+    DeleteAll(record, ListKind::Requests);
+    DeleteAll(record, ListKind::Watchdogs);
+    DeleteAll(record, ListKind::InitFrames);
     return 0;
 }
 

@@ -48,7 +48,9 @@ using tavrin::TavrinInstance;
 
 constexpr uint32_t kHostWord = 3;
 
-// A zeroed record as the framework hands it to a create handler.
+// A zeroed record as the framework hands it to a create handler. Its fields
+// are unaligned (the record is packed): checks take them by value (+field),
+// never by reference.
 struct RecordBuffer {
     alignas(8) unsigned char bytes[tavrin::kRecordSize] = {};
     RecordBuffer() { Record().hostWord = kHostWord; }
@@ -197,12 +199,12 @@ TEST(TavrinLists, AppendGivesZeroFilledEntriesAndSurvivesExhaustion) {
 TEST_F(TavrinTables, NewInstanceHasDefaultsAndOneEmptyEntryPerList) {
     ASSERT_EQ(Call(framework::CreateDefault), 0);
     TavrinInstance& r = tavrin::Record(framework::InstanceAt(0));
-    EXPECT_EQ(r.port, -1);  // no COM port can be opened here
-    EXPECT_EQ(r.speed, 9600);
-    EXPECT_EQ(r.parity, 'N');
-    EXPECT_EQ(r.format, 8);
-    EXPECT_EQ(r.stop, 1);
-    EXPECT_EQ(r.errorWord, 0);
+    EXPECT_EQ(+r.port, -1);  // no COM port can be opened here
+    EXPECT_EQ(+r.speed, 9600);
+    EXPECT_EQ(+r.parity, 'N');
+    EXPECT_EQ(+r.format, 8);
+    EXPECT_EQ(+r.stop, 1);
+    EXPECT_EQ(+r.errorWord, 0);
     ASSERT_EQ(tavrin::CountEntries(r.requests), 1);
     ASSERT_EQ(tavrin::CountEntries(r.watchdogs), 1);
     ASSERT_EQ(tavrin::CountEntries(r.initFrames), 1);
@@ -222,9 +224,9 @@ TEST_F(TavrinTables, CreateUndoesItsEntriesWhenMemoryRunsOut) {
         RecordBuffer buffer;
         nothrowFailCountdown = failing;
         EXPECT_EQ(tavrin::CreateDefaultInstance(buffer.Instance()), -1);
-        EXPECT_EQ(buffer.Record().requests, nullptr);
-        EXPECT_EQ(buffer.Record().watchdogs, nullptr);
-        EXPECT_EQ(buffer.Record().initFrames, nullptr);
+        EXPECT_EQ(+buffer.Record().requests, nullptr);
+        EXPECT_EQ(+buffer.Record().watchdogs, nullptr);
+        EXPECT_EQ(+buffer.Record().initFrames, nullptr);
     }
     nothrowFailCountdown = -1;
     EXPECT_EQ(Call(framework::CreateDefault), 0);  // a failed create is not counted
@@ -246,12 +248,12 @@ TEST_F(TavrinTables, CloseFreesEveryEntryOnceNoStepRuns) {
     // A close reached while a step runs waits for the step's end.
     ASSERT_TRUE(tavrin::BeginStep());
     EXPECT_EQ(tavrin::CloseInstance(buffer.Instance()), 0);
-    EXPECT_NE(r.requests, nullptr);
+    EXPECT_NE(+r.requests, nullptr);
     tavrin::EndStep();
-    EXPECT_EQ(r.requests, nullptr);
-    EXPECT_EQ(r.watchdogs, nullptr);
-    EXPECT_EQ(r.initFrames, nullptr);
-    EXPECT_EQ(r.speed, 9600);  // the other fields stay
+    EXPECT_EQ(+r.requests, nullptr);
+    EXPECT_EQ(+r.watchdogs, nullptr);
+    EXPECT_EQ(+r.initFrames, nullptr);
+    EXPECT_EQ(+r.speed, 9600);  // the other fields stay
 }
 
 // --- load -------------------------------------------------------------------
@@ -260,15 +262,15 @@ TEST_F(TavrinTables, ParityKeyAloneLoadsTheDefaults) {
     WriteFile("tavrin_pc32_parity_3=e\r\n");
     ASSERT_EQ(Call(framework::CreateAndLoad), 0);
     TavrinInstance& r = tavrin::Record(framework::InstanceAt(0));
-    EXPECT_EQ(r.port, 65535);
-    EXPECT_EQ(r.speed, 9600);
-    EXPECT_EQ(r.parity, 'E');
-    EXPECT_EQ(r.format, 8);
-    EXPECT_EQ(r.stop, 1);
-    EXPECT_EQ(r.errorWord, 1);
-    EXPECT_EQ(r.requests, nullptr);
-    EXPECT_EQ(r.watchdogs, nullptr);
-    EXPECT_EQ(r.initFrames, nullptr);
+    EXPECT_EQ(+r.port, 65535);
+    EXPECT_EQ(+r.speed, 9600);
+    EXPECT_EQ(+r.parity, 'E');
+    EXPECT_EQ(+r.format, 8);
+    EXPECT_EQ(+r.stop, 1);
+    EXPECT_EQ(+r.errorWord, 1);
+    EXPECT_EQ(+r.requests, nullptr);
+    EXPECT_EQ(+r.watchdogs, nullptr);
+    EXPECT_EQ(+r.initFrames, nullptr);
     Call(framework::Close);
 }
 
@@ -283,7 +285,7 @@ TEST_F(TavrinTables, ParityTextGivesOneOfThreeLetters) {
         WriteFile(std::string("tavrin_pc32_parity_3=") + c.stored + "\r\n");
         RecordBuffer buffer;
         ASSERT_EQ(tavrin::LoadInstance(buffer.Instance()), 0);
-        EXPECT_EQ(buffer.Record().parity, c.parity);
+        EXPECT_EQ(+buffer.Record().parity, c.parity);
     }
 }
 
@@ -297,13 +299,13 @@ TEST_F(TavrinTables, AbsentParityStopsTheLoadAfterPortAndSpeed) {
         RecordBuffer buffer;
         EXPECT_EQ(tavrin::LoadInstance(buffer.Instance()), -1);
         const TavrinInstance& r = buffer.Record();
-        EXPECT_EQ(r.port, 4);
-        EXPECT_EQ(r.speed, 19200);
-        EXPECT_EQ(r.parity, 0);
-        EXPECT_EQ(r.format, 0);
-        EXPECT_EQ(r.errorWord, 0);
-        EXPECT_EQ(r.requests, nullptr);
-        EXPECT_EQ(r.watchdogs, nullptr);
+        EXPECT_EQ(+r.port, 4);
+        EXPECT_EQ(+r.speed, 19200);
+        EXPECT_EQ(+r.parity, 0);
+        EXPECT_EQ(+r.format, 0);
+        EXPECT_EQ(+r.errorWord, 0);
+        EXPECT_EQ(+r.requests, nullptr);
+        EXPECT_EQ(+r.watchdogs, nullptr);
     }
     EXPECT_EQ(Call(framework::CreateAndLoad), -1);
     EXPECT_EQ(framework::LiveCount(), 0u);
@@ -327,7 +329,7 @@ TEST_F(TavrinTables, LoadNarrowsValuesAndBoundsTexts) {
     RecordBuffer buffer;
     ASSERT_EQ(tavrin::LoadInstance(buffer.Instance()), 0);
     const TavrinInstance& r = buffer.Record();
-    EXPECT_EQ(r.errorWord, 70000 - 65536);
+    EXPECT_EQ(+r.errorWord, 70000 - 65536);
     ASSERT_EQ(tavrin::CountEntries(r.requests), 1);
     EXPECT_EQ(r.requests->numescl, 44);
     EXPECT_EQ(r.requests->numfonc, 3);
@@ -372,7 +374,7 @@ TEST_F(TavrinTables, DamagedCountsAreBounded) {
         EXPECT_EQ(tavrin::CountEntries(r.watchdogs), c.loaded[1]);
         EXPECT_EQ(tavrin::CountEntries(r.initFrames), c.loaded[2]);
         tavrin::CloseInstance(buffer.Instance());
-        EXPECT_EQ(r.requests, nullptr);
+        EXPECT_EQ(+r.requests, nullptr);
     }
 }
 
@@ -401,9 +403,7 @@ void FillForRoundTrip(TavrinInstance& r) {
     r.stop = 2;
     r.errorWord = 65000;
     for (int i = 0; i < 3; ++i) {
-        RequestEntry* head = r.requests;
-        RequestEntry* e = tavrin::AppendEntry(head);
-        r.requests = head;
+        RequestEntry* e = tavrin::AppendRequest(r);
         e->numescl = static_cast<uint8_t>(200 + i);
         e->numfonc = static_cast<uint8_t>(i == 2 ? 16 : 3 + i);
         e->varexe = 100 * i - 7;
@@ -415,9 +415,8 @@ void FillForRoundTrip(TavrinInstance& r) {
     }
     for (int list = 0; list < 2; ++list) {
         for (int i = 0; i < 2; ++i) {
-            FrameEntry* head = list == 0 ? r.watchdogs : r.initFrames;
-            FrameEntry* e = tavrin::AppendEntry(head);
-            (list == 0 ? r.watchdogs : r.initFrames) = head;
+            FrameEntry* e = tavrin::AppendFrame(
+                r, list == 0 ? tavrin::ListKind::Watchdogs : tavrin::ListKind::InitFrames);
             e->escl = static_cast<uint8_t>(17 + i + 10 * list);
             e->fonc = static_cast<uint8_t>(list == 0 ? 6 : 16);
             e->periode = list == 0 ? 500 * (i + 1) : 0;
@@ -443,12 +442,12 @@ TEST_F(TavrinTables, SaveThenLoadGivesBackEveryField) {
     RecordBuffer loaded;
     ASSERT_EQ(tavrin::LoadInstance(loaded.Instance()), 0);
     const TavrinInstance& l = loaded.Record();
-    EXPECT_EQ(l.port, s.port);
-    EXPECT_EQ(l.speed, s.speed);
-    EXPECT_EQ(l.parity, 'O');
-    EXPECT_EQ(l.format, s.format);
-    EXPECT_EQ(l.stop, s.stop);
-    EXPECT_EQ(l.errorWord, s.errorWord);
+    EXPECT_EQ(+l.port, +s.port);
+    EXPECT_EQ(+l.speed, +s.speed);
+    EXPECT_EQ(+l.parity, 'O');
+    EXPECT_EQ(+l.format, +s.format);
+    EXPECT_EQ(+l.stop, +s.stop);
+    EXPECT_EQ(+l.errorWord, +s.errorWord);
 
     ASSERT_EQ(tavrin::CountEntries(l.requests), 3);
     for (int i = 0; i < 3; ++i) {
