@@ -271,4 +271,29 @@ TEST_F(TavrinPorts, ReadBytesDispatchesMessagesBetweenBytes) {
     EXPECT_EQ(tavrin::BytesWaiting(7), 0u);
 }
 
+// Settings the line cannot take fail as an invalid parameter, and leave
+// nothing held: a port held before was let go by the retry of the open.
+TEST_F(TavrinPorts, UnusableSettingsAreRefused) {
+    AddPort(1);
+    const int32_t invalid = tavrin::SystemErrorResult(platform::serial::kErrorInvalidParameter);
+    const struct {
+        int32_t baud;
+        char parity;
+        int32_t dataBits;
+        int32_t stopBits;
+    } cases[] = {
+        {-5, 'N', 8, 1},   {0, 'N', 8, 1},    {9600, 'Z', 8, 1}, {9600, '\0', 8, 1},
+        {9600, 'N', 9, 1}, {9600, 'N', 4, 1}, {9600, 'N', 8, 3}, {9600, 'N', 8, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.baud << " " << +c.parity << " " << c.dataBits << " " << c.stopBits);
+        ASSERT_EQ(tavrin::OpenPort(1, 9600, 'N', 8, 1, 1), 1);
+        EXPECT_EQ(tavrin::OpenPort(1, c.baud, c.parity, c.dataBits, c.stopBits, 1), invalid);
+        EXPECT_EQ(tavrin::GetPortHandle(1), nullptr);
+        EXPECT_EQ(tavrin::ClosePort(1), 0);
+    }
+    EXPECT_EQ(tavrin::OpenPort(1, 9600, 'N', 8, 1, 1), 1);
+}
+
 }  // namespace
