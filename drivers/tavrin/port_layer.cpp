@@ -85,8 +85,9 @@ bool WritePiece(serial::Handle handle, const uint8_t* data, uint32_t length) {
     return serial::Write(handle, data, length, &written);
 }
 
-// Steps 4 to 11 of an open on a fresh handle. False with the failing call's
-// error left for LastError().
+// Everything an open does once the device is open: keep the state found, set
+// the events, queues, purge, time-outs and line settings. False with the
+// failing call's error left for LastError().
 bool ConfigurePort(int32_t port, PortEntry& entry, serial::Handle handle, int32_t baud, char parity,
                    int32_t dataBits, int32_t stopBits, int32_t rtsToggle) {
     if (!serial::GetState(handle, entry.savedState)) return false;
