@@ -130,7 +130,6 @@ enum class Pause { Spin, Wait };
 const char* PauseName(Pause pause) { return pause == Pause::Spin ? "spin" : "wait for input"; }
 void Pace(Pause pause, int watchFd, const tavrin::TavrinInstance& record) {
     if (pause != Pause::Wait || record.expectedLength == 0) return;
-    if (tavrin::BytesWaiting(record.port) != 0) return;
     pollfd p{watchFd, POLLIN, 0};
     poll(&p, 1, 2);
 }

@@ -113,14 +113,18 @@ TEST_F(GuardTest, StepsAndDeletionsFromAnotherThreadNeverOverlap) {
             if (i % 8 == 0) std::this_thread::yield();
         }
     });
+    auto count = [&] {
+        int n = 0;
+        for (auto* e = instance_.requests; e != nullptr; e = e->next) ++n;
+        return n;
+    };
     while (asked < 150) {
         if (tavrin::BeginStep()) {
-            if (tavrin::DeleteBusy()) overlap = true;
-            int count = 0;
-            for (auto* e = instance_.requests; e != nullptr; e = e->next) ++count;
-            if (tavrin::DeleteBusy()) overlap = true;
+            // The list may not change while the step holds it.
+            const int before = count();
+            std::this_thread::yield();
+            if (count() != before) overlap = true;
             tavrin::EndStep();
-            (void)count;
         }
     }
     page.join();
