@@ -6,17 +6,29 @@ if(WIN32)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  # The win32-threads compiler has no std::mutex, which GoogleTest's
+  # Notification needs: tests/wine/gtest_custom supplies one through
+  # GoogleTest's customisation header (a quoted include, so -iquote wins).
+  target_compile_options(gtest PUBLIC -iquote ${PROJECT_SOURCE_DIR}/tests/wine/gtest_custom)
+  # Third-party code: not held to our warnings.
+  foreach(gtest_target gtest gtest_main gmock gmock_main)
+    target_compile_options(${gtest_target} PRIVATE -w)
+  endforeach()
   set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/cmake/wine-run.sh" CACHE STRING "" FORCE)
 else()
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()
 
-# tervolan_add_test(<name> SOURCES ... LIBRARIES ... [LABELS ...] [NATIVE_ONLY])
+# tervolan_add_test(<name> SOURCES ... LIBRARIES ... [LABELS ...] [NATIVE_ONLY]
+#                   [COM_PORTS])
 # One GoogleTest executable. Natively each test case becomes a ctest test; on
 # the Windows target the executable runs under Wine as one test.
+# COM_PORTS: the test opens COM ports (probes them, or links them to ptys);
+# under Wine all tests share the build tree's COM1..COM9 (tests/wine), so such
+# tests take the lock wine_com and never run beside each other.
 function(tervolan_add_test name)
-  cmake_parse_arguments(T "NATIVE_ONLY" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+  cmake_parse_arguments(T "NATIVE_ONLY;COM_PORTS" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
   if(WIN32 AND T_NATIVE_ONLY)
     return()
   endif()
@@ -24,8 +36,17 @@ function(tervolan_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   if(WIN32)
     target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -static)
+    # At -O2 GCC 12 reports null dereferences inside inlined libstdc++ and
+    # GoogleTest code of the tests (stream buffers, iterators): false alarms.
+    target_compile_options(${name} PRIVATE -Wno-null-dereference)
+    # Run by cmake/wine-run.sh in the build tree's Wine session (tests/wine).
+    add_dependencies(${name} wine_harness)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS "wine;${T_LABELS}")
+    set_tests_properties(${name} PROPERTIES LABELS "wine;${T_LABELS}"
+                                            FIXTURES_REQUIRED wine_session)
+    if(T_COM_PORTS)
+      set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_com)
+    endif()
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES LABELS "${T_LABELS}")
   endif()
