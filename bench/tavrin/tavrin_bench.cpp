@@ -148,6 +148,12 @@ double TavrinRate(modbussim::LibmodbusSlave& slave, double seconds, int register
         Pace(pause, watchFd, instance.record);
     }
     const double rate = static_cast<double>(slave.Served() - before) / Seconds(start);
+    // Finish the transaction under way, so that its reply is not left on the
+    // line for the other master.
+    const auto end = Clock::now();
+    while (instance.record.expectedLength != 0 && Seconds(end) < 0.5) {
+        tavrin::ExchangeStep(instance.record, &host.context, 3);
+    }
     close(watchFd);
     if (host.words[250] != 0) std::printf("  (tavrin reported error 0x%04X)\n", host.words[250]);
     return rate;
@@ -161,6 +167,7 @@ double LibmodbusRate(modbussim::LibmodbusSlave& slave, double seconds, int regis
         modbus_free(master);
         return 0;
     }
+    modbus_flush(master);
     uint16_t values[MODBUS_MAX_READ_REGISTERS];
     uint64_t done = 0;
     const auto start = Clock::now();
