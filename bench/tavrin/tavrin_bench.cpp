@@ -4,7 +4,9 @@
 //     master reading the same registers from the same slave;
 //  2. line efficiency against our slave pacing its bytes at 9600 and 115200
 //     baud with a host cycle of 1 ms: transactions per second achieved over
-//     the limit that the line time of request and reply sets;
+//     the limit that the line time of request and reply sets (the bytes
+//     alone, and the bytes with the 3.5 characters of silence that end each
+//     frame, which the slave waits for before it answers);
 //  3. the cost of an idle step (nothing due), and the heap allocations made
 //     by the cycle commands (operator new counted on the host's thread).
 #include <benchmark/benchmark.h>
@@ -215,10 +217,13 @@ void LineEfficiency(uint32_t baud, int registers, double seconds) {
     const double achieved = static_cast<double>(slave.Counters().replies - before) / Seconds(start);
     const int lineBytes = 8 + 5 + 2 * registers;
     const double limit = static_cast<double>(baud) / 10.0 / lineBytes;
+    // With the 3.5 characters of silence that end each frame on the line.
+    const double framedLimit = static_cast<double>(baud) / 10.0 / (lineBytes + 7);
     std::printf(
-        "  %6u baud, %2d registers (%3d bytes a transaction): %7.1f /s of %7.1f /s, "
-        "efficiency %.3f\n",
-        baud, registers, lineBytes, achieved, limit, achieved / limit);
+        "  %6u baud, %2d registers (%3d bytes): %6.1f /s; line time %6.1f /s: %.3f; "
+        "with frame silences %6.1f /s: %.3f\n",
+        baud, registers, lineBytes, achieved, limit, achieved / limit, framedLimit,
+        achieved / framedLimit);
 }
 
 // 3b. Heap allocations of the cycle commands through DriverEntry, with

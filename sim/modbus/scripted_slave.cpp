@@ -241,9 +241,11 @@ void ScriptedSlave::Answer(const std::vector<uint8_t>& request) {
         ++counters_.requests;
         lastRequest_ = request;
     }
-    // The request took its line time to arrive.
-    if (config.baud != 0)
-        Pause(static_cast<uint32_t>(request.size() * 10'000'000ull / config.baud));
+    // The request took its line time to arrive; a slave on a real line sees
+    // its end only after 3.5 characters of silence.
+    if (config.baud != 0) {
+        Pause(static_cast<uint32_t>((request.size() * 10 + 35) * 1'000'000ull / config.baud));
+    }
     std::vector<uint8_t> reply = NormalReply(request);
     if (request[0] == 0 || config.behaviour == Behaviour::Silent) return;
     Pause(config.delayMs * 1000);

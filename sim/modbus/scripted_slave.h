@@ -46,7 +46,9 @@ struct SlaveConfig {
     uint32_t partGapMs = 20;
     size_t garbageLength = 10;
     uint32_t delayMs = 0;  // reply this much later
-    uint32_t baud = 0;     // 0: no pacing; else request and reply take line time
+    // 0: no pacing; else request and reply take their line time (10 bits a
+    // byte), and the reply starts 3.5 characters after the request's end.
+    uint32_t baud = 0;
 };
 
 struct SlaveCounters {
