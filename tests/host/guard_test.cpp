@@ -97,7 +97,7 @@ TEST_F(GuardTest, TheContextsHostAreasAndFieldsAreTheHosts) {
     });
     EXPECT_TRUE(Mentions(fields, "(online)"));
     EXPECT_TRUE(Mentions(fields, "(tableSizes)"));
-    EXPECT_EQ(host.Context().online, 1u);
+    EXPECT_EQ(uint32_t{host.Context().online}, 1u);  // packed field: read by value
     EXPECT_EQ(host.Context().tableSizes[framework::Words], 256);
 }
 

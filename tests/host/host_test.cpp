@@ -42,22 +42,22 @@ TEST_F(HostTest, TheContextCarriesTheHostsVariablesAndFunctions) {
     const HostContext& context = host.Context();
     EXPECT_EQ(context.inputBase, 8u);
     EXPECT_EQ(context.outputBase, 32u);
-    EXPECT_EQ(context.words, host.Variables().Words());
+    EXPECT_EQ(static_cast<uint16_t*>(context.words), host.Variables().Words());  // packed field: by value
     EXPECT_EQ(context.tableSizes[framework::InputBits], 24);
     EXPECT_EQ(context.tableSizes[framework::OutputBits], 40);
     EXPECT_EQ(context.tableSizes[framework::Words], 100);
     EXPECT_EQ(context.tableSizes[3], 0);
-    EXPECT_EQ(context.setBit, &refhost::HostVariables::SetBitEntry);
-    EXPECT_EQ(context.setBits8, &refhost::HostVariables::SetBits8Entry);
-    EXPECT_EQ(context.getBit, &refhost::HostVariables::GetBitEntry);
-    EXPECT_EQ(context.getBits8, &refhost::HostVariables::GetBits8Entry);
-    EXPECT_EQ(context.HostService, &refhost::HostServices::Entry);
+    EXPECT_EQ(framework::SetBitFn{context.setBit}, &refhost::HostVariables::SetBitEntry);
+    EXPECT_EQ(framework::SetBits8Fn{context.setBits8}, &refhost::HostVariables::SetBits8Entry);
+    EXPECT_EQ(framework::GetBitFn{context.getBit}, &refhost::HostVariables::GetBitEntry);
+    EXPECT_EQ(framework::GetBits8Fn{context.getBits8}, &refhost::HostVariables::GetBits8Entry);
+    EXPECT_EQ(framework::HostServiceFn{context.HostService}, &refhost::HostServices::Entry);
     EXPECT_EQ(context.runState, framework::kRunStateStopped);
-    EXPECT_EQ(context.online, 1u);
+    EXPECT_EQ(uint32_t{context.online}, 1u);
     host.SetRunState(framework::kRunStateRunning);
     host.SetOnline(0);
     EXPECT_EQ(host.Context().runState, 2);
-    EXPECT_EQ(host.Context().online, 0u);
+    EXPECT_EQ(uint32_t{host.Context().online}, 0u);
 }
 
 TEST_F(HostTest, EveryCallGetsTheInstanceNumberItsSlotAndTheParameterFile) {
