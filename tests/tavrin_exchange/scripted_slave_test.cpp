@@ -98,7 +98,9 @@ TEST(ScriptedSlaveCycle, EachMisbehaviour) {
         ASSERT_EQ(tavrin::StartExchange(reinterpret_cast<framework::DriverInstance*>(&instance)),
                   5);
         const uint32_t start = platform::TickCount();
-        while (platform::TickCount() - start < 400) {
+        // Until the one transaction is over (sent, and no reply awaited).
+        while (platform::TickCount() - start < 400 &&
+               !(read->lastSent != 0 && instance.expectedLength == 0)) {
             tavrin::ExchangeStep(instance, host.context(), 3);
             usleep(500);
         }
