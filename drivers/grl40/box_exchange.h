@@ -1,4 +1,4 @@
-// The box's state and its two-byte exchange (Part 5.1).
+// The box's state and its two-byte exchange.
 #pragma once
 
 #include <cstdint>

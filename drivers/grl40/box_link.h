@@ -1,4 +1,4 @@
-// The serial link to the GRL40 box (Part 5.1): the one open port of the
+// The serial link to the GRL40 box: the one open port of the
 // process, its watcher thread, and the byte-level operations on it.
 #pragma once
 

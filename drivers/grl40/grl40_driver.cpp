@@ -1,5 +1,5 @@
 // The grl40 driver: its instance record, its command handlers and its
-// definition for the framework (Part 5.1).
+// definition for the framework.
 #include <cstddef>
 #include <cstdint>
 

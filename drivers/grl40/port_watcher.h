@@ -1,4 +1,4 @@
-// The watcher thread of an open box port (Part 5.1): it waits for the port's
+// The watcher thread of an open box port: it waits for the port's
 // "character received" and "transmit queue empty" events and, on a received
 // character, reads the port's error and queue status, which clears any
 // recorded line error. It reads no data and shares no driver variable.

@@ -1,4 +1,4 @@
-// Part 1.1: DriverEntry and the instance table.
+// DriverEntry and the instance table.
 //
 // Every call keeps the host's context, parameter-file path and HostService
 // pointer, then finds (locate) or makes (create) the instance record the
@@ -6,8 +6,8 @@
 // driver's handler. State is process-wide, one set per driver library; there
 // is no lock (the host calls one driver from one thread at a time).
 //
-// tableIndex policy (the spec leaves the unchecked index open; this is the
-// mend, so that no call can address a record outside the table whatever the
+// tableIndex policy (the table index comes from the host unchecked; the
+// rule is that no call can address a record outside the table whatever the
 // host passes):
 //   * Commands 0 to 6, SaveParameters and Configure with an index at or beyond
 //     liveCount address no live instance: the result is -1, no handler runs,
@@ -18,13 +18,13 @@
 //     instance number is written and closeInstance runs on that record, so the
 //     driver can release what the failed create left there; its result is
 //     returned and liveCount and the other records stay as they are. With
-//     liveCount 0 this is exactly the spec's rule ("the close handler still
-//     runs; liveCount stays 0"); with liveCount > 0 the spec's unchecked
-//     algorithm would lower liveCount and silently drop the top live
+//     liveCount 0 this is the usual rule (the close handler still runs;
+//     liveCount stays 0); with liveCount > 0 a compaction from there
+//     would lower liveCount and silently drop the top live
 //     instance, which no host can want.
 //   * Exception to the previous rule: a position vacated by a compaction holds
-//     a byte copy of a record that moved one position down (the spec keeps
-//     those bytes). Running closeInstance on such a copy would make the driver
+//     a byte copy of a record that moved one position down (those bytes are
+//     kept). Running closeInstance on such a copy would make the driver
 //     release resources that the moved, still-live record owns (tavrin's list
 //     entries), so Close there answers -1 without a handler. The mark is
 //     cleared when a create zero-fills the position again.
@@ -95,7 +95,7 @@ int32_t Call(InstanceHandler handler, DriverInstance* instance) {
     return handler != nullptr ? handler(instance) : 0;
 }
 
-// Locate (Part 1.1 step 2), refusing every index that is not live.
+// Locate, refusing every index that is not live.
 DriverInstance* LocateLive(const DriverSlot* slot, uint32_t instanceNumber, uint32_t* index) {
     if (slot == nullptr) return nullptr;
     const uint32_t i = slot->tableIndex;
@@ -112,7 +112,7 @@ int32_t LocateAndCall(InstanceHandler handler, const DriverSlot* slot, uint32_t 
     return Call(handler, instance);
 }
 
-// Part 1.1 step 4.
+// Create: a zero-filled record at position liveCount.
 int32_t Create(InstanceHandler handler, DriverSlot* slot, uint32_t instanceNumber) {
     FrameworkState& s = State();
     if (slot == nullptr) return -1;
@@ -128,7 +128,7 @@ int32_t Create(InstanceHandler handler, DriverSlot* slot, uint32_t instanceNumbe
     return r;
 }
 
-// Part 1.1 step 6, with the policy for positions that are not live.
+// Close, with the policy for positions that are not live.
 int32_t CloseAt(InstanceHandler handler, const DriverSlot* slot, uint32_t instanceNumber) {
     FrameworkState& s = State();
     if (slot == nullptr) return -1;
@@ -166,7 +166,7 @@ void LibraryLoaded(void* moduleHandle) {
     s.hostService = nullptr;
     s.sheetIndex = 0;
     s.movedFrom.reset();
-    // Part 1.4: the result is ignored; helpPath ends up "<dir>\<file>" or the
+    // The result is ignored; helpPath ends up "<dir>\<file>" or the
     // bare file name (or empty when even that does not fit).
     FindInstallDirectory(s.helpPath, kHelpPathSize);
     AppendHelpFile(s.helpPath, kHelpPathSize, s.descriptor.helpFile);

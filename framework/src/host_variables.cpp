@@ -1,4 +1,4 @@
-// Part 1.3: bounded access to the host's variables.
+// Bounded access to the host's variables.
 #include "framework/host_variables.h"
 
 namespace framework {

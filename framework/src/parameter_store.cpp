@@ -1,4 +1,4 @@
-// Part 1.4: the parameter store (section "halbrun_drvio" of the parameter file
+// The parameter store (section "halbrun_drvio" of the parameter file
 // of the latest DriverEntry call) and the host's install directory.
 #include "framework/parameter_store.h"
 

@@ -1,4 +1,4 @@
-// Part 1.3: validation of a first variable number and a count against the
+// Validation of a first variable number and a count against the
 // host's table sizes.
 #include "framework/range_check.h"
 

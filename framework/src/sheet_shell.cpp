@@ -1,4 +1,4 @@
-// Part 1.5: the configuration-sheet shell.
+// The configuration-sheet shell.
 #include <cstdlib>
 #include <cstring>
 
@@ -24,7 +24,7 @@ WindowHandle ActiveWindow() {
 
 }  // namespace
 
-// Memory policy (left open by the spec): when the scratch block cannot be
+// Memory policy: when the scratch block cannot be
 // obtained, the sheet is not opened and the result is -1, as for a sheet that
 // failed to open.
 int32_t ConfigureInstance(DriverInstance* instance, uint32_t instanceNumber) {

@@ -1,5 +1,5 @@
-// A stand-in for the GRL40 interface box on a pseudo-terminal (Part 5.1: the
-// line settings, frame format and timing bind whatever stands in for the box).
+// A stand-in for the GRL40 interface box on a pseudo-terminal (the
+// line settings, frame format and timing are those of the real box).
 //
 // The simulator creates a pseudo-terminal pair and a symbolic link
 // <comDir>/com<n> to its slave side, so that a driver opening COMn with

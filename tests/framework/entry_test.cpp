@@ -1,4 +1,4 @@
-// Part 1.1 through the recording test driver, linked in-process.
+// DriverEntry and the instance table, through the recording test driver linked in-process.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,4 +1,4 @@
-// Part 1.3: bounded access to host words and bits.
+// Bounded access to host words and bits.
 #include "framework/host_variables.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Part 1.4: the parameter store and the help path.
+// The parameter store and the help path.
 #include "framework/parameter_store.h"
 
 #include <gtest/gtest.h>

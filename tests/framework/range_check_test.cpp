@@ -1,4 +1,4 @@
-// Part 1.3: RangeCheck.
+// RangeCheck.
 #include "framework/range_check.h"
 
 #include <gtest/gtest.h>

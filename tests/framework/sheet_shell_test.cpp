@@ -1,4 +1,4 @@
-// Part 1.5: the configuration-sheet shell, with a test showSheet.
+// The configuration-sheet shell, with a test showSheet.
 #include <gtest/gtest.h>
 
 #include <cstring>

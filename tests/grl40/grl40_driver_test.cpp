@@ -1,4 +1,4 @@
-// grl40 (Part 5.1) through DriverEntry, against simulated boxes on
+// grl40 through DriverEntry, against simulated boxes on
 // pseudo-terminals in a private TERVOLAN_COM_DIR.
 #include <gtest/gtest.h>
 

@@ -30,7 +30,7 @@ uint8_t GetOutputBits8(const HostContext* context, uint32_t n);            // ou
 
 // Runs of bytes, as a reply or a request carries them. Input first + 8k + i
 // takes bit i of bytes[k]. One setBits8 call per byte, each passed the host
-// index that the previous call returned (Part 1.2); a byte is handed over only
+// index that the previous call returned; a byte is handed over only
 // while its eight inputs exist (the running index, taken relative to
 // inputBase, plus 8 at most tableSizes[0]); the run stops at the first byte
 // that does not fit. Returns the number of bytes stored.

@@ -10,7 +10,7 @@ inline constexpr const char* kParameterSection = "halbrun_drvio";
 inline constexpr const char* kAbsentMarker = "NU";
 inline constexpr uint32_t kHelpPathSize = 256;
 
-// Where the host product keeps its install directory (Part 1.4). The file is
+// Where the host product keeps its install directory. The file is
 // named without a directory: the system's INI directory (natively
 // $TERVOLAN_INI_DIR or /etc/tervolan, see platform/profile.h).
 inline constexpr const char* kHostIniFile = "TERVOLAN.INI";
@@ -39,7 +39,7 @@ bool DeleteKey(const char* key);
 // root of the current drive, or when "<dir>\" does not fit in size.)
 int32_t FindInstallDirectory(char* helpPath, uint32_t size);
 
-// Completes helpPath at library load (Part 1.4 step 5): appends helpFile to the
+// Completes helpPath at library load: appends helpFile to the
 // "<dir>\" that FindInstallDirectory left (or to ""). Policy when the result
 // does not fit in size: helpPath becomes the bare helpFile, which WinHelp looks
 // for in its usual places; never a truncated path. If even the bare name does

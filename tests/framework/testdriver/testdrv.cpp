@@ -1,6 +1,6 @@
 // testdrv: a driver that records what the framework hands its handlers, so that
 // an in-process test and an independent host (loading testdrv.so or
-// testdrv.dio) can observe Part 1.1 behaviour. Numbers are in testdrv.h.
+// testdrv.dio) can observe the entry and instance-table behaviour. Numbers are in testdrv.h.
 //
 // Descriptor: recordSize 24, numberOffset 4, capacity 3, helpFile "TESTDRV.HLP".
 //
@@ -201,7 +201,7 @@ int32_t ShowSheet(framework::WindowHandle parent, framework::SheetContext* sheet
     if (sheet != nullptr && sheet->instance != nullptr) Record(sheet->instance, kShowSheet);
     Put(kWordSheetCheck, right ? 1u : 0u);
     if (right) {
-        // An edit of the working copy: lost when the sheet closes (Part 1.5).
+        // An edit of the working copy: lost when the sheet closes.
         std::memset(reinterpret_cast<uint8_t*>(sheet->working) + kFillerOffset, 0x57, 4);
     }
     return kShowSheet;
