@@ -122,8 +122,10 @@ TEST_F(GuardTest, StepsAndDeletionsFromAnotherThreadNeverOverlap) {
         if (tavrin::BeginStep()) {
             // The list may not change while the step holds it.
             const int before = count();
-            std::this_thread::yield();
-            if (count() != before) overlap = true;
+            for (int i = 0; i < 20 && !overlap; ++i) {
+                std::this_thread::yield();
+                if (count() != before) overlap = true;
+            }
             tavrin::EndStep();
         }
     }
