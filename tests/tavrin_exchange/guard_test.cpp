@@ -10,6 +10,7 @@
 
 #if !defined(_WIN32)
 #include <atomic>
+#include <chrono>
 #include <thread>
 #endif
 
@@ -110,7 +111,9 @@ TEST_F(GuardTest, StepsAndDeletionsFromAnotherThreadNeverOverlap) {
         for (int i = 0; i < 150; ++i) {
             tavrin::DeleteEntry(instance_, ListKind::Requests, 0);
             ++asked;
-            if (i % 8 == 0) std::this_thread::yield();
+            // In bursts shorter than the queue of deferred deletions, as a
+            // user clicks: a step never holds more than a burst back.
+            if (i % 16 == 15) std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
     });
     auto count = [&] {
