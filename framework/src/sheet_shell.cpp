@@ -3,26 +3,9 @@
 #include <cstring>
 
 #include "framework/driver.h"
-
-#if defined(_WIN32)
-// user32's GetActiveWindow, declared here rather than through <windows.h> so
-// that the framework includes no OS header (the platform library links
-// user32). To move into the platform once it offers an active-window call.
-extern "C" __declspec(dllimport) void* __stdcall GetActiveWindow();
-#endif
+#include "platform/messages.h"
 
 namespace framework {
-namespace {
-
-WindowHandle ActiveWindow() {
-#if defined(_WIN32)
-    return GetActiveWindow();
-#else
-    return nullptr;  // natively there are no windows
-#endif
-}
-
-}  // namespace
 
 // Memory policy: when the scratch block cannot be
 // obtained, the sheet is not opened and the result is -1, as for a sheet that
@@ -38,7 +21,7 @@ int32_t ConfigureInstance(DriverInstance* instance, uint32_t instanceNumber) {
     std::memcpy(block + size, instance, size);
     SheetContext sheet{instance, reinterpret_cast<DriverInstance*>(block),
                        reinterpret_cast<DriverInstance*>(block + size)};
-    const int32_t r = driver.handlers.showSheet(ActiveWindow(), &sheet, instanceNumber);
+    const int32_t r = driver.handlers.showSheet(platform::ActiveWindow(), &sheet, instanceNumber);
     std::free(block);
     return r;
 }

@@ -8,6 +8,8 @@ namespace {
 std::atomic<MessageHook> hook_{nullptr};
 }
 
+void* ActiveWindow() { return nullptr; }
+
 bool DispatchPendingMessage() {
     MessageHook hook = hook_.load();
     if (hook == nullptr) return false;

@@ -4,6 +4,8 @@
 
 namespace platform {
 
+void* ActiveWindow() { return GetActiveWindow(); }
+
 bool DispatchPendingMessage() {
     MSG message;
     if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
