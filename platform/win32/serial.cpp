@@ -243,7 +243,12 @@ RtsControl GetRtsControl(const LineState& state) {
     return static_cast<RtsControl>(AsDcb(state).fRtsControl);
 }
 
-bool Read(Handle port, void* buffer, uint32_t length, uint32_t* transferred) {
+namespace {
+
+// One ReadFile or WriteFile: on an overlapped port it waits for its own
+// completion on the port's event for that direction.
+template <class Operation>
+bool Transfer(Handle port, HANDLE Port::*event, uint32_t* transferred, Operation operation) {
     if (transferred != nullptr) {
         *transferred = 0;
     }
@@ -251,40 +256,28 @@ bool Read(Handle port, void* buffer, uint32_t length, uint32_t* transferred) {
         return false;
     }
     DWORD count = 0;
-    bool ok;
-    if (port->overlapped) {
-        ok = Complete(port->file, port->readEvent, &count, [&](OVERLAPPED* operation) {
-            return ReadFile(port->file, buffer, length, nullptr, operation) != FALSE;
-        });
-    } else {
-        ok = ReadFile(port->file, buffer, length, &count, nullptr) != FALSE;
-    }
+    const bool ok = port->overlapped
+                        ? Complete(port->file, port->*event, &count,
+                                   [&](OVERLAPPED* pending) { return operation(nullptr, pending); })
+                        : operation(&count, nullptr);
     if (transferred != nullptr) {
         *transferred = count;
     }
     return ok;
 }
 
+}  // namespace
+
+bool Read(Handle port, void* buffer, uint32_t length, uint32_t* transferred) {
+    return Transfer(port, &Port::readEvent, transferred, [&](DWORD* count, OVERLAPPED* pending) {
+        return ReadFile(port->file, buffer, length, count, pending) != FALSE;
+    });
+}
+
 bool Write(Handle port, const void* buffer, uint32_t length, uint32_t* transferred) {
-    if (transferred != nullptr) {
-        *transferred = 0;
-    }
-    if (!Usable(port)) {
-        return false;
-    }
-    DWORD count = 0;
-    bool ok;
-    if (port->overlapped) {
-        ok = Complete(port->file, port->writeEvent, &count, [&](OVERLAPPED* operation) {
-            return WriteFile(port->file, buffer, length, nullptr, operation) != FALSE;
-        });
-    } else {
-        ok = WriteFile(port->file, buffer, length, &count, nullptr) != FALSE;
-    }
-    if (transferred != nullptr) {
-        *transferred = count;
-    }
-    return ok;
+    return Transfer(port, &Port::writeEvent, transferred, [&](DWORD* count, OVERLAPPED* pending) {
+        return WriteFile(port->file, buffer, length, count, pending) != FALSE;
+    });
 }
 
 bool SetRts(Handle port, bool on) {
