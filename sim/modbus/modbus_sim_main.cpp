@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
                    "silent, extra-bytes");
     app.add_option("--exception-code", config.exceptionCode);
     app.add_option("--other-slave", config.otherSlave);
-    app.add_option("--parts", config.partSizes, "part sizes of a split reply");
+    app.add_option("--parts", config.partSizes, "part sizes of a split reply")->delimiter(',');
     app.add_option("--gap", config.partGapMs, "ms between parts");
     app.add_option("--garbage", config.garbageLength, "bytes of garbage or extra bytes");
     app.add_option("--delay", config.delayMs, "reply this many ms late");
