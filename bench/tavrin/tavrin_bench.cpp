@@ -105,7 +105,9 @@ struct ReadInstance {
         record.format = 8;
         record.stop = 1;
         record.errorWord = 250;
-        tavrin::RequestEntry* read = tavrin::AppendEntry(record.requests);
+        tavrin::RequestEntry* head = nullptr;  // the record is packed: no reference
+        tavrin::RequestEntry* read = tavrin::AppendEntry(head);
+        record.requests = head;
         read->numescl = 1;
         read->numfonc = 3;
         read->nbvar = registers;
@@ -115,7 +117,9 @@ struct ReadInstance {
     }
     ~ReadInstance() {
         tavrin::ClosePort(record.port);
-        while (record.requests != nullptr) tavrin::RemoveEntryAt(record.requests, 0);
+        tavrin::RequestEntry* head = record.requests;
+        while (head != nullptr) tavrin::RemoveEntryAt(head, 0);
+        record.requests = nullptr;
     }
     tavrin::TavrinInstance record{};
 };
@@ -289,7 +293,9 @@ void BM_IdleStep(benchmark::State& state) {
     record.started = 1;
     record.phase = 1;
     for (int64_t i = 0; i < state.range(0); ++i) {
-        tavrin::RequestEntry* e = tavrin::AppendEntry(record.requests);
+        tavrin::RequestEntry* head = record.requests;
+        tavrin::RequestEntry* e = tavrin::AppendEntry(head);
+        record.requests = head;
         e->numfonc = i % 2 == 0 ? 3 : 16;
         e->periode = 0x7FFFFFFF;
         e->lastSent = platform::TickCount();
@@ -298,7 +304,9 @@ void BM_IdleStep(benchmark::State& state) {
         tavrin::ExchangeStep(record, &host.context, 3);
         benchmark::DoNotOptimize(record.phase);
     }
-    while (record.requests != nullptr) tavrin::RemoveEntryAt(record.requests, 0);
+    tavrin::RequestEntry* head = record.requests;
+    while (head != nullptr) tavrin::RemoveEntryAt(head, 0);
+    record.requests = nullptr;
 }
 BENCHMARK(BM_IdleStep)->Arg(0)->Arg(16)->Arg(256);
 

@@ -7,6 +7,7 @@
 #include "exchange_cycle.h"
 #include "exchange_guard.h"
 #include "frames.h"
+#include "list_helpers.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "port_layer.h"
@@ -20,9 +21,9 @@ using tavrin::RequestEntry;
 
 class CycleTest : public WireTest {
 protected:
-    FrameEntry* AddFrame(FrameEntry*& list, uint8_t slave, uint8_t function, const char* text,
+    FrameEntry* AddFrame(bool watchdog, uint8_t slave, uint8_t function, const char* text,
                          int32_t periode = 0, int32_t timeout = 200) {
-        FrameEntry* entry = tavrin::AppendEntry(list);
+        FrameEntry* entry = watchdog ? AddWatchdog(instance_) : AddInitFrame(instance_);
         entry->escl = slave;
         entry->fonc = function;
         entry->periode = periode;
@@ -32,7 +33,7 @@ protected:
     }
     RequestEntry* AddRequest(uint8_t function, int32_t var, int32_t address, int32_t count,
                              int32_t type, int32_t periode = 0, int32_t timeout = 200) {
-        RequestEntry* entry = tavrin::AppendEntry(instance_.requests);
+        RequestEntry* entry = tavrintest::AddRequest(instance_);
         entry->numescl = 1;
         entry->numfonc = function;
         entry->varexe = var;
@@ -77,17 +78,17 @@ TEST_F(CycleTest, StartOpensThePortAndCommandsDoNothingBeforeIt) {
     instance_.phase = 2;
     EXPECT_FALSE(Step(3));
     EXPECT_FALSE(Step(4));
-    EXPECT_EQ(instance_.phase, 2);
+    EXPECT_EQ(+instance_.phase, 2);
     EXPECT_EQ(tavrin::ReadInputsStep(Driver()), 0);
 
     instance_.watchdogIndex = 5;
     instance_.requestIndex = 7;
     Start();
-    EXPECT_EQ(instance_.started, 1);
-    EXPECT_EQ(instance_.phase, 0);
-    EXPECT_EQ(instance_.watchdogIndex, 0);
-    EXPECT_EQ(instance_.requestIndex, 0);
-    EXPECT_EQ(instance_.writeMode, 1);
+    EXPECT_EQ(+instance_.started, 1);
+    EXPECT_EQ(+instance_.phase, 0);
+    EXPECT_EQ(+instance_.watchdogIndex, 0);
+    EXPECT_EQ(+instance_.requestIndex, 0);
+    EXPECT_EQ(+instance_.writeMode, 1);
     EXPECT_EQ(tavrin::StopExchange(Driver()), 0);
     EXPECT_EQ(tavrin::GetPortHandle(kPort), nullptr);
     // Stopped but still started: steps run, frames go nowhere.
@@ -97,13 +98,13 @@ TEST_F(CycleTest, StartOpensThePortAndCommandsDoNothingBeforeIt) {
     EXPECT_EQ(link_->ReadFrame(20), std::vector<uint8_t>{});
     instance_.port = 0;
     EXPECT_EQ(tavrin::StartExchange(Driver()), -1);
-    EXPECT_EQ(instance_.started, 1);
+    EXPECT_EQ(+instance_.started, 1);
 }
 
 TEST_F(CycleTest, NewInstanceSendsItsEmptyInitFrameForever) {
-    tavrin::AppendEntry(instance_.requests);
-    tavrin::AppendEntry(instance_.watchdogs);
-    tavrin::AppendEntry(instance_.initFrames);
+    tavrintest::AddRequest(instance_);
+    AddWatchdog(instance_);
+    AddInitFrame(instance_);
     Start();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -114,15 +115,15 @@ TEST_F(CycleTest, NewInstanceSendsItsEmptyInitFrameForever) {
         EXPECT_FALSE(Step());
         EXPECT_EQ(host_.word(kErrorWord), 0xFFFF);
         EXPECT_EQ(host_.word(kErrorWord + 1), 0);
-        EXPECT_EQ(instance_.phase, 0);
-        EXPECT_EQ(instance_.initIndex, 0);
+        EXPECT_EQ(+instance_.phase, 0);
+        EXPECT_EQ(+instance_.initIndex, 0);
     }
 }
 
 TEST_F(CycleTest, TrafficOrderAcrossThePasses) {
-    AddFrame(instance_.initFrames, 1, 6, "00010005");
-    AddFrame(instance_.initFrames, 1, 6, "00020006");
-    AddFrame(instance_.watchdogs, 1, 5, "0001FF00");
+    AddFrame(false, 1, 6, "00010005");
+    AddFrame(false, 1, 6, "00020006");
+    AddFrame(true, 1, 5, "0001FF00");
     AddRequest(3, 0, 0, 2, 4);
     AddRequest(6, 0, 0, 1, 4);  // functions 5 and 6 are never sent from requests
     AddRequest(16, 4, 10, 2, 4);
@@ -154,16 +155,16 @@ TEST_F(CycleTest, TrafficOrderAcrossThePasses) {
 
 TEST_F(CycleTest, EmptyListsOnlyMoveThePhase) {
     Start();
-    std::vector<int> phases{instance_.phase};
+    std::vector<int> phases{+instance_.phase};
     for (int i = 0; i < 6; ++i) {
         EXPECT_FALSE(Step());
-        phases.push_back(instance_.phase);
+        phases.push_back(+instance_.phase);
     }
     EXPECT_EQ(phases, (std::vector<int>{0, 1, 2, 3, 1, 2, 3}));
 }
 
 TEST_F(CycleTest, UnansweredWatchdogIsRepeatedAndHoldsTheCycle) {
-    AddFrame(instance_.watchdogs, 1, 5, "0001FF00", 0, 5);
+    AddFrame(true, 1, 5, "0001FF00", 0, 5);
     AddRequest(3, 0, 0, 1, 4);
     Start();
     std::vector<std::vector<uint8_t>> frames;
@@ -174,7 +175,7 @@ TEST_F(CycleTest, UnansweredWatchdogIsRepeatedAndHoldsTheCycle) {
     }
     EXPECT_GE(frames.size(), 3u);
     for (int f : Functions(frames)) EXPECT_EQ(f, 5);
-    EXPECT_EQ(instance_.phase, 1);
+    EXPECT_EQ(+instance_.phase, 1);
     EXPECT_EQ(host_.word(kErrorWord), 0xFFFF);
     EXPECT_EQ(host_.word(kErrorWord + 1), 0);
 }
@@ -205,7 +206,7 @@ TEST_F(CycleTest, UnansweredWriteIsRepeatedAndReadsWait) {
     }
     EXPECT_GE(frames.size(), 3u);
     for (int f : Functions(frames)) EXPECT_EQ(f, 16);
-    EXPECT_EQ(instance_.phase, 3);
+    EXPECT_EQ(+instance_.phase, 3);
     EXPECT_EQ(host_.word(kErrorWord), 0xFFFF);
     EXPECT_EQ(host_.word(kErrorWord + 1), 1);
 }
@@ -218,34 +219,34 @@ TEST_F(CycleTest, WriteModeChangesOnlyInTheWritePass) {
     const auto value = WithCrc({1, 16, 0, 0, 0, 1, 2, 0xCA, 0xFE});
     // Phases 0, 1 and 2 under command 4 leave writeMode at 1.
     for (int i = 0; i < 3; ++i) Step(4);
-    EXPECT_EQ(instance_.phase, 3);
-    EXPECT_EQ(instance_.writeMode, 1);
+    EXPECT_EQ(+instance_.phase, 3);
+    EXPECT_EQ(+instance_.writeMode, 1);
     // Command 3 enters the write pass: zeros.
     EXPECT_EQ(Run(1, Always, 3), std::vector<std::vector<uint8_t>>{zero});
     // The reply, the end of the list, phases 1 and 2: back at the write pass.
     EXPECT_TRUE(Run(4, Always, 3).empty());
-    EXPECT_EQ(instance_.phase, 3);
+    EXPECT_EQ(+instance_.phase, 3);
     EXPECT_EQ(Run(1, Always, 4), std::vector<std::vector<uint8_t>>{value});
-    EXPECT_EQ(instance_.writeMode, 0);
+    EXPECT_EQ(+instance_.writeMode, 0);
     EXPECT_TRUE(Run(4, Always, 3).empty());
     EXPECT_EQ(Run(1, Always, 3), std::vector<std::vector<uint8_t>>{value});
     EXPECT_TRUE(Run(4, Always, 3).empty());
     EXPECT_EQ(Run(1, Always, 2), std::vector<std::vector<uint8_t>>{zero});
-    EXPECT_EQ(instance_.writeMode, 1);
+    EXPECT_EQ(+instance_.writeMode, 1);
 }
 
 TEST_F(CycleTest, NegativeTimeoutAndPeriod) {
-    FrameEntry* watchdog = AddFrame(instance_.watchdogs, 1, 5, "0001FF00", -1, -1);
+    FrameEntry* watchdog = AddFrame(true, 1, 5, "0001FF00", -1, -1);
     Start();
     watchdog->lastSent = platform::TickCount() + 1;  // 2^32 - 1 ms ago
     EXPECT_EQ(Run(3, Never).size(), 1u);
     usleep(30000);
     Run(3, Never);
-    EXPECT_NE(instance_.expectedLength, 0);  // never times out
+    EXPECT_NE(+instance_.expectedLength, 0);  // never times out
     EXPECT_EQ(host_.word(kErrorWord), kUntouched);
 
     ResetInstance();
-    watchdog = AddFrame(instance_.watchdogs, 1, 5, "0001FF00", -1, 200);
+    watchdog = AddFrame(true, 1, 5, "0001FF00", -1, 200);
     Start();
     watchdog->lastSent = platform::TickCount() - 100000;
     EXPECT_TRUE(Run(4, Always).empty());
@@ -255,15 +256,15 @@ TEST_F(CycleTest, AwaitedReplyOfADeletedEntryIsDropped) {
     AddRequest(3, 0, 0, 1, 4);
     Start();
     ASSERT_EQ(Run(3, Never).size(), 1u);
-    ASSERT_NE(instance_.expectedLength, 0);
+    ASSERT_NE(+instance_.expectedLength, 0);
     EXPECT_TRUE(tavrin::DeleteEntry(instance_, tavrin::ListKind::Requests, 0));
     link_->Write(WithCrc({1, 3, 2, 0x12, 0x34}));
     WaitWaiting(7);
     EXPECT_FALSE(Step());
-    EXPECT_EQ(instance_.expectedLength, 0);
+    EXPECT_EQ(+instance_.expectedLength, 0);
     EXPECT_EQ(host_.word(0), 0);
     Step();
-    EXPECT_EQ(instance_.phase, 3);
+    EXPECT_EQ(+instance_.phase, 3);
 }
 
 TEST_F(CycleTest, OversizedRequestsAreReportedAndPassedOver) {
@@ -276,7 +277,7 @@ TEST_F(CycleTest, OversizedRequestsAreReportedAndPassedOver) {
     EXPECT_FALSE(Step());
     EXPECT_EQ(host_.word(kErrorWord), 0xFFFB);
     EXPECT_EQ(host_.word(kErrorWord + 1), 0);
-    EXPECT_EQ(instance_.requestIndex, 1);
+    EXPECT_EQ(+instance_.requestIndex, 1);
     const auto frames = Run(6, Always);
     EXPECT_EQ(Functions(frames), std::vector<int>{3});
     EXPECT_EQ(host_.word(kErrorWord), 0xFFFB);
@@ -320,8 +321,8 @@ TEST_F(CycleTest, DeletionDuringAStepWaitsForItsEnd) {
     EXPECT_EQ(hookState.countDuring, 2);
     // The step finished with its entry, then the deletion took place.
     EXPECT_EQ(host_.word(0), 0xABCD);
-    EXPECT_EQ(tavrin::CountEntries(instance_.requests), 1);
-    EXPECT_EQ(instance_.requests->varescl, 2);
+    EXPECT_EQ(tavrin::CountEntries(+instance_.requests), 1);
+    EXPECT_EQ(+instance_.requests->varescl, 2);
     EXPECT_FALSE(tavrin::StepBusy());
     EXPECT_FALSE(tavrin::DeleteBusy());
     // The cycle goes on with the list as it now is.

@@ -23,17 +23,17 @@ TEST(TavrinEntry, CommandsBeforeTheStartAndTheSheet) {
     };
     ASSERT_EQ(call(framework::CreateDefault), 0);
     const tavrin::TavrinInstance& record = tavrin::Record(framework::InstanceAt(0));
-    EXPECT_EQ(record.hostWord, 7u);
-    EXPECT_EQ(record.speed, 9600);
-    ASSERT_NE(record.initFrames, nullptr);
+    EXPECT_EQ(+record.hostWord, 7u);
+    EXPECT_EQ(+record.speed, 9600);
+    ASSERT_NE(+record.initFrames, nullptr);
     // Not started: the cycle commands do nothing and answer 0.
     for (uint32_t command : {framework::ClearOutputs, framework::ReadInputs,
                              framework::WriteOutputs, framework::Reserved5, framework::Reserved6}) {
         EXPECT_EQ(call(command), 0) << command;
     }
-    EXPECT_EQ(record.started, 0);
-    EXPECT_EQ(record.phase, 0);
-    EXPECT_EQ(record.expectedLength, 0);
+    EXPECT_EQ(+record.started, 0);
+    EXPECT_EQ(+record.phase, 0);
+    EXPECT_EQ(+record.expectedLength, 0);
     // The configuration pages are not built: the sheet does not open.
     EXPECT_EQ(call(framework::Configure), -1);
     EXPECT_EQ(call(framework::Close), 0);

@@ -7,6 +7,7 @@
 #include "exchange_cycle.h"
 #include "exchange_guard.h"
 #include "fake_host.h"
+#include "list_helpers.h"
 
 #if !defined(_WIN32)
 #include <atomic>
@@ -21,14 +22,11 @@ using tavrin::TavrinInstance;
 
 class GuardTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        while (instance_.requests != nullptr) tavrin::RemoveEntryAt(instance_.requests, 0);
-        while (instance_.watchdogs != nullptr) tavrin::RemoveEntryAt(instance_.watchdogs, 0);
-    }
+    void TearDown() override { tavrintest::ClearLists(instance_); }
     // Requests numbered by their slave number 1..count.
     void AddRequests(int count) {
         for (int i = 1; i <= count; ++i) {
-            tavrin::AppendEntry(instance_.requests)->numescl = static_cast<uint8_t>(i);
+            tavrintest::AddRequest(instance_)->numescl = static_cast<uint8_t>(i);
         }
     }
     std::vector<int> Slaves() const {
@@ -60,11 +58,11 @@ TEST_F(GuardTest, PositionsOfADeletionOutsideASteps) {
     EXPECT_TRUE(tavrin::DeleteEntry(instance_, ListKind::Requests, 9));   // the last
     EXPECT_TRUE(tavrin::DeleteEntry(instance_, ListKind::Requests, 0));
     EXPECT_EQ(Slaves(), std::vector<int>{3});
-    EXPECT_EQ(instance_.requests->previous, nullptr);
+    EXPECT_EQ(+instance_.requests->previous, nullptr);
     EXPECT_TRUE(tavrin::DeleteEntry(instance_, ListKind::Requests, 0));
     EXPECT_TRUE(tavrin::DeleteEntry(instance_, ListKind::Requests, 0));  // empty: nothing
     EXPECT_TRUE(tavrin::DeleteEntry(instance_, ListKind::InitFrames, 0));
-    EXPECT_EQ(instance_.requests, nullptr);
+    EXPECT_EQ(+instance_.requests, nullptr);
 }
 
 TEST_F(GuardTest, AFullQueueRefusesWithoutHarm) {
@@ -86,16 +84,16 @@ TEST_F(GuardTest, StepsMoveThePhaseOnEmptyListsAndNotBeforeTheStart) {
     tavrintest::FakeHost host(8, 0, 0);
     std::vector<int> phases;
     tavrin::ExchangeStep(instance_, host.context(), 3);
-    EXPECT_EQ(instance_.phase, 0);
+    EXPECT_EQ(+instance_.phase, 0);
     instance_.started = 1;
     for (int i = 0; i < 7; ++i) {
         tavrin::ExchangeStep(instance_, host.context(), 3);
-        phases.push_back(instance_.phase);
+        phases.push_back(+instance_.phase);
     }
     EXPECT_EQ(phases, (std::vector<int>{1, 2, 3, 1, 2, 3, 1}));
     instance_.phase = 7;  // outside 0..3: nothing
     tavrin::ExchangeStep(instance_, host.context(), 4);
-    EXPECT_EQ(instance_.phase, 7);
+    EXPECT_EQ(+instance_.phase, 7);
 }
 
 #if !defined(_WIN32)
@@ -135,8 +133,8 @@ TEST_F(GuardTest, StepsAndDeletionsFromAnotherThreadNeverOverlap) {
     page.join();
     tavrin::ExchangeStep(instance_, host.context(), 3);  // carries out what is left
     EXPECT_FALSE(overlap);
-    EXPECT_EQ(tavrin::CountEntries(instance_.requests), 50);
-    EXPECT_EQ(instance_.requests->numescl, 151);
+    EXPECT_EQ(tavrin::CountEntries(+instance_.requests), 50);
+    EXPECT_EQ(+instance_.requests->numescl, 151);
 }
 #endif
 

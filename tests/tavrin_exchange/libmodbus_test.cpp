@@ -10,6 +10,7 @@
 #include "exchange_cycle.h"
 #include "fake_host.h"
 #include "libmodbus_slave.h"
+#include "list_helpers.h"
 #include "platform/clock.h"
 #include "port_layer.h"
 
@@ -35,12 +36,12 @@ protected:
     }
     void TearDown() override {
         tavrin::ClosePort(kPort);
-        while (instance_.requests != nullptr) tavrin::RemoveEntryAt(instance_.requests, 0);
+        ClearLists(instance_);
         slave_.reset();
         rmdir(dir_.c_str());
     }
     void Add(uint8_t function, int32_t var, int32_t address, int32_t count, int32_t type) {
-        tavrin::RequestEntry* e = tavrin::AppendEntry(instance_.requests);
+        tavrin::RequestEntry* e = AddRequest(instance_);
         e->numescl = 17;
         e->numfonc = function;
         e->varexe = var;

@@ -91,12 +91,12 @@ TEST_F(ReceiveReplyTest, Table) {
         const uint8_t request[8] = {1, 5, 0, 1, 0xFF, 0, 0xDD, 0xFA};
         tavrin::SendRequest(instance_, request, 8, 8, 1, c.timeout, lastSent);
         EXPECT_EQ(link_->ReadFrame(500, 2), std::vector<uint8_t>(request, request + 8));
-        EXPECT_EQ(lastSent, instance_.sendTick);
+        EXPECT_EQ(lastSent, +instance_.sendTick);
         uint32_t total = 0;
         for (size_t i = 0; i < c.parts.size(); ++i) {
             link_->Write(c.parts[i]);
             total += static_cast<uint32_t>(c.parts[i].size());
-            ASSERT_TRUE(WaitWaiting(total - static_cast<uint32_t>(instance_.receivedLength)));
+            ASSERT_TRUE(WaitWaiting(total - static_cast<uint32_t>(+instance_.receivedLength)));
             EXPECT_EQ(tavrin::ReceiveReply(instance_, host_.context()), c.results[i]) << i;
         }
         if (c.finalLookAfterMs >= 0) {
@@ -105,9 +105,9 @@ TEST_F(ReceiveReplyTest, Table) {
         }
         EXPECT_EQ(host_.word(kErrorWord), c.word);
         EXPECT_EQ(host_.word(kErrorWord + 1), c.word == kUntouched ? kUntouched : 4);
-        EXPECT_EQ(instance_.errorFrame, c.errorFrame);
+        EXPECT_EQ(+instance_.errorFrame, c.errorFrame);
         const int32_t last = c.finalLookAfterMs >= 0 ? c.finalResult : c.results.back();
-        EXPECT_EQ(instance_.expectedLength == 0, last != 0);
+        EXPECT_EQ(+instance_.expectedLength == 0, last != 0);
         // Failures that purge leave nothing behind; the others read all.
         EXPECT_EQ(tavrin::BytesWaiting(kPort), 0u);
         EXPECT_TRUE(host_.GuardsIntact());
@@ -131,7 +131,7 @@ TEST_F(ReceiveReplyTest, NothingTheWireBringsOverflowsTheReplyBuffer) {
             link_->Write(flood.data(), 60);
             ASSERT_TRUE(WaitWaiting(60));
             tavrin::ReceiveReply(instance_, host_.context());
-            ASSERT_LE(instance_.receivedLength, static_cast<int32_t>(tavrin::kReplyBufferSize));
+            ASSERT_LE(+instance_.receivedLength, static_cast<int32_t>(tavrin::kReplyBufferSize));
         }
         tavrin::PurgePort(kPort, 0xF);
         EXPECT_TRUE(host_.GuardsIntact());

@@ -10,6 +10,7 @@
 #include "entry_lists.h"
 #include "exchange_cycle.h"
 #include "fake_host.h"
+#include "list_helpers.h"
 #include "platform/clock.h"
 #include "port_layer.h"
 
@@ -87,7 +88,7 @@ TEST(ScriptedSlaveCycle, EachMisbehaviour) {
         instance.format = 8;
         instance.stop = 1;
         instance.errorWord = 10;
-        tavrin::RequestEntry* read = tavrin::AppendEntry(instance.requests);
+        tavrin::RequestEntry* read = AddRequest(instance);
         read->numescl = 1;
         read->numfonc = 3;
         read->varescl = 7;
@@ -112,7 +113,7 @@ TEST(ScriptedSlaveCycle, EachMisbehaviour) {
         EXPECT_EQ(host.word(10), c.error);
         EXPECT_TRUE(host.GuardsIntact());
         tavrin::ClosePort(5);
-        tavrin::RemoveEntryAt(instance.requests, 0);
+        ClearLists(instance);
     }
     rmdir(dir.c_str());
 }

@@ -5,6 +5,7 @@
 
 #include "entry_lists.h"
 #include "exchange_cycle.h"
+#include "list_helpers.h"
 #include "platform/clock.h"
 #include "port_layer.h"
 
@@ -27,11 +28,7 @@ void WireTest::TearDown() {
     rmdir(dir_.c_str());
 }
 
-void WireTest::ClearLists() {
-    while (instance_.requests != nullptr) tavrin::RemoveEntryAt(instance_.requests, 0);
-    while (instance_.watchdogs != nullptr) tavrin::RemoveEntryAt(instance_.watchdogs, 0);
-    while (instance_.initFrames != nullptr) tavrin::RemoveEntryAt(instance_.initFrames, 0);
-}
+void WireTest::ClearLists() { tavrintest::ClearLists(instance_); }
 
 void WireTest::ResetInstance() {
     ClearLists();
