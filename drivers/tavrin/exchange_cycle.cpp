@@ -33,15 +33,25 @@ void Refuse(TavrinInstance& instance, RequestEntry& entry, uint32_t now,
     ++instance.requestIndex;
 }
 
+// While a reply is awaited a step only looks for it: true when this step is
+// spent so, with the receiver's verdict in result (still waiting when the
+// entry was deleted meanwhile: the awaited reply is then dropped).
+template <class Entry>
+bool LookForReply(TavrinInstance& instance, const Entry* entry,
+                  const framework::HostContext* context, int32_t& result) {
+    if (instance.expectedLength == 0) return false;
+    result = kReplyWaiting;
+    if (entry == nullptr) {
+        instance.expectedLength = 0;
+        return true;
+    }
+    result = ReceiveReply(instance, context);
+    return true;
+}
+
 void InitFramePass(TavrinInstance& instance, const framework::HostContext* context) {
     FrameEntry* entry = EntryAt(instance.initFrames, instance.initIndex);
-    if (instance.expectedLength != 0) {
-        if (entry == nullptr) {
-            // The entry was deleted while its reply was awaited.
-            instance.expectedLength = 0;
-            return;
-        }
-        const int32_t result = ReceiveReply(instance, context);
+    if (int32_t result = kReplyWaiting; LookForReply(instance, entry, context, result)) {
         if (result == kReplyComplete) ++instance.initIndex;
         return;
     }
@@ -55,13 +65,7 @@ void InitFramePass(TavrinInstance& instance, const framework::HostContext* conte
 
 void WatchdogPass(TavrinInstance& instance, const framework::HostContext* context, uint32_t now) {
     FrameEntry* entry = EntryAt(instance.watchdogs, instance.watchdogIndex);
-    if (instance.expectedLength != 0) {
-        if (entry == nullptr) {
-            // The entry was deleted while its reply was awaited.
-            instance.expectedLength = 0;
-            return;
-        }
-        const int32_t result = ReceiveReply(instance, context);
+    if (int32_t result = kReplyWaiting; LookForReply(instance, entry, context, result)) {
         if (result == kReplyComplete) ++instance.watchdogIndex;
         return;
     }
@@ -80,13 +84,7 @@ bool IsRead(const RequestEntry& entry) { return entry.numfonc == 3 || entry.numf
 
 void ReadPass(TavrinInstance& instance, const framework::HostContext* context, uint32_t now) {
     RequestEntry* entry = EntryAt(instance.requests, instance.requestIndex);
-    if (instance.expectedLength != 0) {
-        if (entry == nullptr) {
-            // The entry was deleted while its reply was awaited.
-            instance.expectedLength = 0;
-            return;
-        }
-        const int32_t result = ReceiveReply(instance, context);
+    if (int32_t result = kReplyWaiting; LookForReply(instance, entry, context, result)) {
         if (result == kReplyComplete) StoreReadReply(instance, *entry, context);
         if (result != kReplyWaiting) ++instance.requestIndex;
         return;
@@ -109,13 +107,7 @@ void ReadPass(TavrinInstance& instance, const framework::HostContext* context, u
 
 void WritePass(TavrinInstance& instance, const framework::HostContext* context, uint32_t now) {
     RequestEntry* entry = EntryAt(instance.requests, instance.requestIndex);
-    if (instance.expectedLength != 0) {
-        if (entry == nullptr) {
-            // The entry was deleted while its reply was awaited.
-            instance.expectedLength = 0;
-            return;
-        }
-        const int32_t result = ReceiveReply(instance, context);
+    if (int32_t result = kReplyWaiting; LookForReply(instance, entry, context, result)) {
         if (result == kReplyComplete) ++instance.requestIndex;
         return;
     }
