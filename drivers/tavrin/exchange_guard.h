@@ -4,9 +4,10 @@
 // A step holds stepBusy from its start to its end; a deletion holds
 // deleteBusy. A deletion requested while a step runs (a configuration page
 // reached through a window message dispatched inside the step, on the same
-// thread) is queued and carried out when the step ends; a step that finds a
-// deletion in progress does nothing this time. Neither waits, so neither can
-// hang.
+// thread) is queued and carried out when the step ends; a deletion from
+// another thread waits until the running step has ended; a step that finds a
+// deletion in progress does nothing this time. Steps never wait, so nothing
+// can hang.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,10 @@ void EndStep();
 
 // Deletes the entry at position of the instance's list (the head for a
 // negative position, the last entry past the end, nothing on an empty list):
-// at once when no step runs, else when the running step ends. Returns true
-// when done at once, false when queued (or refused: the queue is full).
+// at once when no step runs; after the running step when that step belongs to
+// another thread; else (inside this thread's own step) when the step ends.
+// Returns true when done before returning, false when queued (or refused: the
+// queue of a step is full).
 bool DeleteEntry(TavrinInstance& instance, ListKind list, int32_t position);
 
 bool StepBusy();

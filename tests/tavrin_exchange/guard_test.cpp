@@ -109,8 +109,8 @@ TEST_F(GuardTest, StepsAndDeletionsFromAnotherThreadNeverOverlap) {
         for (int i = 0; i < 150; ++i) {
             tavrin::DeleteEntry(instance_, ListKind::Requests, 0);
             ++asked;
-            // In bursts shorter than the queue of deferred deletions, as a
-            // user clicks: a step never holds more than a burst back.
+            // In bursts, as a user clicks; a deletion from this thread waits
+            // for the running step instead of being queued.
             if (i % 16 == 15) std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
     });
