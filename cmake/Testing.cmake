@@ -2,6 +2,10 @@
 # sources built with the cross-compiler for the Windows target (run under Wine
 # through CMAKE_CROSSCOMPILING_EMULATOR).
 if(WIN32)
+  # The simulators are Linux programs serving pseudo-terminals: the Windows
+  # end-to-end tests borrow them from a native build tree.
+  set(TERVOLAN_NATIVE_BUILD "${CMAKE_SOURCE_DIR}/build/native" CACHE PATH
+      "native build tree whose simulators the Windows end-to-end tests use")
   set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)

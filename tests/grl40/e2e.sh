@@ -36,7 +36,7 @@ done
 if [ ! -x "$sim" ]; then
     echo "SKIP: no native box simulator at '$sim'."
     echo "      Build the native tree first (cmake --preset native && cmake --build --preset native),"
-    echo "      or point TERVOLAN_NATIVE_TOOLS_DIR at the folder holding grl40-sim."
+    echo "      or point the cache variable TERVOLAN_NATIVE_BUILD at a native build tree."
     exit 77
 fi
 [ -e "$host" ] || { echo "e2e: no host program $host" >&2; exit 2; }
