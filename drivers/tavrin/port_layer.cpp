@@ -211,15 +211,23 @@ int32_t ReadByte(int32_t port) {
 int32_t ReadBytes(int32_t port, uint8_t* buffer, int32_t count) {
     if (count <= 0) return 0;
     if (buffer == nullptr) return -1;
-    for (int32_t i = 0; i < count; ++i) {
-        // The handle is looked up for every byte: a message dispatched below
-        // may close the port.
-        const int32_t byte = ReadByte(port);
-        if (byte < 0) return byte;
-        buffer[i] = static_cast<uint8_t>(byte);
-        platform::DispatchPendingMessage();
+    int32_t stored = 0;
+    while (stored < count) {
+        // What is waiting comes in one read (the exchange asks only for bytes
+        // already reported), and the thread's messages are still looked at
+        // once per byte stored. The handle is looked up again for every read:
+        // a message dispatched below may close the port.
+        serial::Handle handle = HandleOf(port);
+        uint32_t read = 0;
+        if (handle == nullptr ||
+            !serial::Read(handle, buffer + stored, static_cast<uint32_t>(count - stored), &read) ||
+            read == 0) {
+            return -1;  // nothing read, as ReadByte reports it
+        }
+        stored += static_cast<int32_t>(read);
+        for (uint32_t i = 0; i < read; ++i) platform::DispatchPendingMessage();
     }
-    return count;
+    return stored;
 }
 
 int32_t WriteBytes(int32_t port, const uint8_t* buffer, int32_t length) {
