@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -124,7 +125,11 @@ int main(int argc, char** argv) {
     config.variables.inputBase = o.inputBase;
     config.variables.outputBase = o.outputBase;
     config.online = o.online;
-    config.parameterFile = o.params;
+    // Drivers get the full path, as from a host project: a bare file name
+    // would be looked up in the system's INI directory instead.
+    std::error_code pathError;
+    const std::filesystem::path fullPath = std::filesystem::absolute(o.params, pathError);
+    config.parameterFile = pathError ? o.params : fullPath.string();
 
     refhost::RunPlan plan;
     plan.instances.clear();
