@@ -14,9 +14,7 @@ inline constexpr uint32_t kWritePiece = 2000;
 inline constexpr uint32_t kPortTimeoutMs = 1000;
 
 // A system error code as an operation result: bit 31 set.
-inline int32_t SystemErrorResult(uint32_t code) {
-    return static_cast<int32_t>(code | 0x80000000u);
-}
+inline int32_t SystemErrorResult(uint32_t code) { return static_cast<int32_t>(code | 0x80000000u); }
 
 int32_t OpenPort(int32_t port, int32_t baud, char parity, int32_t dataBits, int32_t stopBits,
                  int32_t rtsToggle);

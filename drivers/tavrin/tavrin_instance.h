@@ -10,15 +10,15 @@ namespace tavrin {
 
 // One periodic request: a read (function 3 or 4) or a write (function 16).
 struct RequestEntry {
-    uint8_t numescl;      // slave number
-    uint8_t numfonc;      // function code; only 3, 4 and 16 are ever sent
-    int32_t varexe;       // first PLC variable
-    int32_t varescl;      // first register address in the slave (low 16 bits sent)
-    int32_t nbvar;        // number of PLC variables (bits or words)
-    int32_t typevarexe;   // 0 input bits, 1 output bits, 4 words
-    uint32_t lastSent;    // tick of the last sending; 0 in a new entry
-    int32_t periode;      // minimum time between two sendings, ms
-    int32_t timeout;      // reply time-out, ms
+    uint8_t numescl;     // slave number
+    uint8_t numfonc;     // function code; only 3, 4 and 16 are ever sent
+    int32_t varexe;      // first PLC variable
+    int32_t varescl;     // first register address in the slave (low 16 bits sent)
+    int32_t nbvar;       // number of PLC variables (bits or words)
+    int32_t typevarexe;  // 0 input bits, 1 output bits, 4 words
+    uint32_t lastSent;   // tick of the last sending; 0 in a new entry
+    int32_t periode;     // minimum time between two sendings, ms
+    int32_t timeout;     // reply time-out, ms
     RequestEntry* previous;
     RequestEntry* next;
 };

@@ -18,9 +18,7 @@ bool Library::Load(const std::string& path) {
     return true;
 }
 
-void* Library::Symbol(const char* name) const {
-    return handle_ ? dlsym(handle_, name) : nullptr;
-}
+void* Library::Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
 
 void Library::Unload() {
     if (handle_ != nullptr) dlclose(handle_);

@@ -16,10 +16,14 @@ namespace {
 
 const char* IconWord(MessageIcon icon) {
     switch (icon) {
-        case MessageIcon::Error: return "error";
-        case MessageIcon::Information: return "information";
-        case MessageIcon::Warning: return "warning";
-        case MessageIcon::Question: return "question";
+        case MessageIcon::Error:
+            return "error";
+        case MessageIcon::Information:
+            return "information";
+        case MessageIcon::Warning:
+            return "warning";
+        case MessageIcon::Question:
+            return "question";
     }
     return "message";
 }

@@ -23,8 +23,8 @@ int LoadString(uint32_t id, char* buffer, int size) {
     for (size_t i = 0; i < kStringResourceCount; ++i) {
         if (kStringResources[i].id != id) continue;
         const size_t length = std::strlen(kStringResources[i].text);
-        const size_t kept = length < static_cast<size_t>(size - 1) ? length
-                                                                   : static_cast<size_t>(size - 1);
+        const size_t kept =
+            length < static_cast<size_t>(size - 1) ? length : static_cast<size_t>(size - 1);
         std::memcpy(buffer, kStringResources[i].text, kept);
         buffer[kept] = '\0';
         return static_cast<int>(kept);

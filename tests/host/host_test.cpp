@@ -42,7 +42,8 @@ TEST_F(HostTest, TheContextCarriesTheHostsVariablesAndFunctions) {
     const HostContext& context = host.Context();
     EXPECT_EQ(context.inputBase, 8u);
     EXPECT_EQ(context.outputBase, 32u);
-    EXPECT_EQ(static_cast<uint16_t*>(context.words), host.Variables().Words());  // packed field: by value
+    EXPECT_EQ(static_cast<uint16_t*>(context.words),
+              host.Variables().Words());  // packed field: by value
     EXPECT_EQ(context.tableSizes[framework::InputBits], 24);
     EXPECT_EQ(context.tableSizes[framework::OutputBits], 40);
     EXPECT_EQ(context.tableSizes[framework::Words], 100);

@@ -57,16 +57,16 @@ const DriverDefinition& ThisDriver();
 
 // Defines ThisDriver() with a static table block sized for the descriptor.
 #define FRAMEWORK_DEFINE_DRIVER(recordSizeValue, numberOffsetValue, capacityValue, helpFileName, \
-                                ...)                                                            \
-    namespace framework {                                                                       \
-    const DriverDefinition& ThisDriver() {                                                      \
-        static uint8_t storage[(recordSizeValue) * (capacityValue)];                            \
-        static const DriverDefinition definition{                                               \
-            {(recordSizeValue), (numberOffsetValue), (capacityValue), (helpFileName)},          \
-            __VA_ARGS__,                                                                        \
-            storage};                                                                           \
-        return definition;                                                                      \
-    }                                                                                           \
+                                ...)                                                             \
+    namespace framework {                                                                        \
+    const DriverDefinition& ThisDriver() {                                                       \
+        static uint8_t storage[(recordSizeValue) * (capacityValue)];                             \
+        static const DriverDefinition definition{                                                \
+            {(recordSizeValue), (numberOffsetValue), (capacityValue), (helpFileName)},           \
+            __VA_ARGS__,                                                                         \
+            storage};                                                                            \
+        return definition;                                                                       \
+    }                                                                                            \
     }
 
 // --- State kept by the framework, process-wide, replaced at every call ---
@@ -78,8 +78,8 @@ void LibraryLoaded(void* moduleHandle);
 HostContext* CurrentContext();
 const char* CurrentParameterFile();
 HostServiceFn CurrentHostService();
-const char* HelpPath();        // 256 bytes, built at load
-uint32_t SheetIndex();         // tableIndex of the instance last configured
+const char* HelpPath();  // 256 bytes, built at load
+uint32_t SheetIndex();   // tableIndex of the instance last configured
 uint32_t LiveCount();
 const DriverDescriptor& Descriptor();
 DriverInstance* InstanceAt(uint32_t index);  // nullptr beyond capacity
@@ -101,5 +101,5 @@ Record& RecordOf(DriverInstance* instance) {
 // position below capacity that is not live (liveCount and the table unchanged)
 // unless that position holds a copy left behind by a compaction.
 TV_EXPORT int32_t TV_CDECL DriverEntry(uint32_t instanceNumber, uint32_t command,
-                                       framework::HostContext* context,
-                                       framework::DriverSlot* slot, const char* parameterFile);
+                                       framework::HostContext* context, framework::DriverSlot* slot,
+                                       const char* parameterFile);

@@ -18,7 +18,6 @@ uint32_t ProfileReadString(const char* section, const char* key, const char* def
 // Writes key=value into section, creating the file, the section or the key as
 // needed; value nullptr deletes the key (its first copy). Returns false when
 // the file could not be written.
-bool ProfileWriteString(const char* section, const char* key, const char* value,
-                        const char* file);
+bool ProfileWriteString(const char* section, const char* key, const char* value, const char* file);
 
 }  // namespace platform
