@@ -19,38 +19,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-win32=0
-duration=5000
-while [ $# -gt 0 ]; do
-    case $1 in
-    --win32) win32=1; shift ;;
-    --duration) duration=$2; shift 2 ;;
-    *) echo "usage: $0 [--win32] [--duration MS]" >&2; exit 2 ;;
-    esac
-done
-
-native=${TERVOLAN_NATIVE_BUILD:-$root/build/native}
-slave=$native/sim/modbus/modbus-slave
-if [ "$win32" -eq 1 ]; then
-    build=${TERVOLAN_WIN32_BUILD:-$root/build/win32}
-    host=$build/host/tervolan-host.exe
-    driver=$build/drivers/tavrin/tavrin.dio
-    comdir=$build/wine-com
-    run=("$root/cmake/wine-run.sh" "$host")
-else
-    build=$native
-    host=$build/host/tervolan-host
-    driver=$build/drivers/tavrin/tavrin.so
-    comdir=$(mktemp -d)
-    run=("$host")
-fi
-for f in "$slave" "$host" "$driver"; do
-    if [ ! -e "$f" ]; then
-        echo "demo-tavrin: $f is missing; build the native tree first" \
-             "(cmake --preset native && cmake --build --preset native; --win32: the win32 preset too)" >&2
-        exit 1
-    fi
-done
+source "$root/scripts/demo-common.sh"
+demo_init demo-tavrin.sh tavrin sim/modbus/modbus-slave "$@"
+slave=$tool
 
 work=$(mktemp -d)
 params=$work/tavrin-demo.ini
@@ -58,14 +29,12 @@ cp "$root/examples/tavrin-demo.ini" "$params"
 log=$work/slave.log
 slave_pid=""
 cleanup() {
-    [ -n "$slave_pid" ] && kill "$slave_pid" 2>/dev/null && wait "$slave_pid" 2>/dev/null
+    demo_stop "$slave_pid"
     [ "$win32" -eq 1 ] || rm -rf "$comdir"
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-mkdir -p "$comdir"
-export TERVOLAN_COM_DIR=$comdir
 "$slave" --dir "$comdir" --port 3 --slave 1 --registers 100 --animate 250 --print 1000 \
     --watch 20,21,22,23,30,90,91,92,99 </dev/null >"$log" 2>&1 &
 slave_pid=$!
@@ -82,8 +51,7 @@ status=0
     --duration "$duration" --period 10 --words 24 --show-words 24 --inputs 32 --outputs 16 \
     --pattern walk --word-counter 20 --answer no || status=$?
 
-kill "$slave_pid" 2>/dev/null
-wait "$slave_pid" 2>/dev/null || true
+demo_stop "$slave_pid"
 slave_pid=""
 echo
 echo "slave log (holding registers written by the driver, every second):"
