@@ -11,7 +11,7 @@ inline constexpr uint32_t kBaudRate = 9600;
 inline constexpr uint32_t kQueueBytes = 4096;
 // A reply byte that does not come within this time is given up.
 inline constexpr uint32_t kReplyTimeoutMs = 500;
-// Stop's wait for an empty transmit queue (left open by the Part) is bounded:
+// Stop's wait for an empty transmit queue is bounded:
 // 50 ms is 24 times the line time of the two request bytes (2 x 10 bits at
 // 9600 baud = 2.08 ms), so a port whose kept handshake settings hold the
 // transmission back cannot keep Stop waiting for ever.
