@@ -1,5 +1,5 @@
 // tavrin's port table on the Windows target, under Wine: COM1 and COM2 are
-// the two ends of a pseudo-terminal pair (linked by ports_wine_test.sh), the
+// the two ends of a pseudo-terminal pair (linked by tests/wine/with_pty_pair.sh), the
 // other COM ports lead nowhere. Wine refuses the automatic RTS toggle on every
 // port, so every open with rtsToggle 1 goes through the manual RTS fallback.
 #include <gtest/gtest.h>

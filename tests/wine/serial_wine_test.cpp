@@ -1,5 +1,5 @@
 // The Win32 serial wrappers on COM ports that Wine maps to a pseudo-terminal
-// pair: COM7 and COM8 are the two ends (linked by serial_wine_test.sh through
+// pair: COM7 and COM8 are the two ends (linked by with_pty_pair.sh through
 // socat), COM9 is mapped to a link that does not exist.
 #include <gtest/gtest.h>
 
