@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds both targets and runs every test: natively, under the sanitizers and,
-# for the 32-bit Windows libraries, under Wine. Installs what it needs first.
+# Builds both targets and runs every test: natively, under the sanitizers, the
+# fuzzers for a short while and, for the 32-bit Windows libraries, under Wine.
+# Installs what it needs first.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,8 +26,9 @@ run() {  # run <preset>
 }
 
 # The native tree comes first: the Windows end-to-end tests borrow its
-# simulators (they are Linux programs serving pseudo-terminals).
-for preset in native asan win32; do
+# simulators (they are Linux programs serving pseudo-terminals). The fuzz
+# preset runs each libFuzzer target for a short fixed time (fuzz/).
+for preset in native fuzz asan win32; do
     run "$preset" || status=1
 done
 
