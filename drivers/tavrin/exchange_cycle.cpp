@@ -33,6 +33,18 @@ void Refuse(TavrinInstance& instance, RequestEntry& entry, uint32_t now,
     ++instance.requestIndex;
 }
 
+// Sends the request just built in the frame area, or, when it could not be
+// built (beyond the frame limits), reports and passes it over.
+void SendOrRefuse(TavrinInstance& instance, RequestEntry& entry, bool built, uint32_t now,
+                  const framework::HostContext* context) {
+    if (!built) {
+        Refuse(instance, entry, now, context);
+        return;
+    }
+    SendRequest(instance, frameArea.bytes, frameArea.length, frameArea.replyLength, entry.numescl,
+                entry.timeout, entry.lastSent);
+}
+
 // While a reply is awaited a step only looks for it: true when this step is
 // spent so, with the receiver's verdict in result (still waiting when the
 // entry was deleted meanwhile: the awaited reply is then dropped).
@@ -91,12 +103,7 @@ void ReadPass(TavrinInstance& instance, const framework::HostContext* context, u
     }
     for (; entry != nullptr; entry = entry->next) {
         if (IsRead(*entry) && Due(now, entry->lastSent, entry->periode)) {
-            if (!BuildReadFrame(*entry, frameArea)) {
-                Refuse(instance, *entry, now, context);
-                return;
-            }
-            SendRequest(instance, frameArea.bytes, frameArea.length, frameArea.replyLength,
-                        entry->numescl, entry->timeout, entry->lastSent);
+            SendOrRefuse(instance, *entry, BuildReadFrame(*entry, frameArea), now, context);
             return;
         }
         ++instance.requestIndex;
@@ -113,12 +120,9 @@ void WritePass(TavrinInstance& instance, const framework::HostContext* context, 
     }
     for (; entry != nullptr; entry = entry->next) {
         if (entry->numfonc == 16 && Due(now, entry->lastSent, entry->periode)) {
-            if (!BuildWriteFrame(*entry, instance.writeMode, context, frameArea)) {
-                Refuse(instance, *entry, now, context);
-                return;
-            }
-            SendRequest(instance, frameArea.bytes, frameArea.length, frameArea.replyLength,
-                        entry->numescl, entry->timeout, entry->lastSent);
+            SendOrRefuse(instance, *entry,
+                         BuildWriteFrame(*entry, instance.writeMode, context, frameArea), now,
+                         context);
             return;
         }
         ++instance.requestIndex;
