@@ -116,7 +116,12 @@ int main(int argc, char** argv) {
     app.add_option("--uses", o.uses, "uses of the driver at once: instances N .. N+uses-1")
         ->check(CLI::Range(1u, 1000u))
         ->capture_default_str();
-    app.add_option("--card", o.cards, "a simulated SV-PC card, svpc@BASE (repeatable)");
+    // Each --card collected by a callback: a vector<string> option makes GCC 12
+    // report a false null dereference in the Windows build.
+    std::string cardText;
+    app.add_option("--card", cardText, "a simulated SV-PC card, svpc@BASE (repeatable)")
+        ->each([&o](const std::string& card) { o.cards.push_back(card); })
+        ->take_all();
     app.add_option("--card-scenario", o.cardScenario, "scenario file of the simulated cards")
         ->check(CLI::ExistingFile);
     app.footer(svpc::CardOptionsHelp());
