@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -22,6 +24,7 @@
 #include "refhost/host.h"
 #include "refhost/runner.h"
 #include "refhost/views.h"
+#include "svpc/card_options.h"
 
 namespace {
 
@@ -50,6 +53,8 @@ struct Options {
     bool noStart = false;
     std::string answer;
     uint32_t uses = 1;
+    std::vector<std::string> cards;
+    std::string cardScenario;
 };
 
 // Redraw in place only on a terminal that takes ANSI codes.
@@ -111,7 +116,27 @@ int main(int argc, char** argv) {
     app.add_option("--uses", o.uses, "uses of the driver at once: instances N .. N+uses-1")
         ->check(CLI::Range(1u, 1000u))
         ->capture_default_str();
+    // Each --card collected by a callback: a vector<string> option makes GCC 12
+    // report a false null dereference in the Windows build.
+    std::string cardText;
+    app.add_option("--card", cardText, "a simulated SV-PC card, svpc@BASE (repeatable)")
+        ->each([&o](const std::string& card) { o.cards.push_back(card); })
+        ->take_all();
+    app.add_option("--card-scenario", o.cardScenario, "scenario file of the simulated cards")
+        ->check(CLI::ExistingFile);
+    app.footer(svpc::CardOptionsHelp());
     CLI11_PARSE(app, argc, argv);
+
+    // HostService codes 0 to 3 reach the simulated cards, else plain memory.
+    std::unique_ptr<svpc::IoSpaceBus> cardBus;
+    if (!o.cards.empty() || !o.cardScenario.empty()) {
+        std::string error;
+        cardBus = svpc::BuildCardBus(o.cards, o.cardScenario, &error);
+        if (!cardBus) {
+            std::cerr << "tervolan-host: " << error << "\n";
+            return 105;  // as CLI11 reports an invalid value
+        }
+    }
 
     if (!o.answer.empty()) {
         platform::AutoAnswerMessages(
@@ -148,7 +173,7 @@ int main(int argc, char** argv) {
     refhost::DriverLibrary driver;
     const bool loaded = driver.Load(o.driver);
     try {
-        refhost::Host host(driver, config);
+        refhost::Host host(driver, config, cardBus.get());
         refhost::JsonLinesView json(std::cout, host, o.showWords);
         refhost::TerminalView terminal(
             std::cout, host, o.showWords,
