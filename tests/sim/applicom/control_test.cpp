@@ -192,6 +192,14 @@ TEST(ApplicomScenarioFileTest, TheEnvironmentNamesTheScenarioOfAFreshLoad) {
     EXPECT_EQ(applicom_sim_configure_file(path.c_str()), -1);
 }
 
+TEST_F(ApplicomTest, TheExampleScenarioIsValid) {
+    EXPECT_EQ(applicom_sim_configure_file(APPLICOM_EXAMPLE_SCENARIO), 0)
+        << applicom_sim_last_error();
+    uint16_t word = 0;
+    ASSERT_EQ(applicom_sim_peek(0, 1, "word", 2, 1, &word), 0);
+    EXPECT_EQ(word, 300);
+}
+
 // A driver loads the library by name; it must reach the state this test
 // drives through the control API.
 TEST_F(ApplicomTest, LoadingTheLibraryByNameGivesTheSameInstance) {
