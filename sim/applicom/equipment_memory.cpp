@@ -51,6 +51,36 @@ void EquipmentMemory::SetBit(Area area, uint32_t i, bool on) {
     SetBufferBit(bits_[Slot(area)].data(), i, on);
 }
 
+// Bits move sixteen at a time through a 32-bit window over two area words.
+void EquipmentMemory::CopyBitsOut(Area area, uint32_t first, uint32_t count,
+                                  uint16_t* buffer) const {
+    const auto& bits = bits_[Slot(area)];
+    const uint32_t shift = first % 16;
+    const uint32_t words = (count + 15) / 16;
+    for (uint32_t k = 0; k < words; ++k) {
+        const uint32_t at = first / 16 + k;
+        const uint32_t high = at + 1 < bits.size() ? bits[at + 1] : 0;
+        buffer[k] = static_cast<uint16_t>((bits[at] | high << 16) >> shift);
+    }
+    if (count % 16 != 0) buffer[words - 1] &= static_cast<uint16_t>((1u << (count % 16)) - 1);
+}
+
+void EquipmentMemory::CopyBitsIn(Area area, uint32_t first, uint32_t count,
+                                 const uint16_t* buffer) {
+    auto& bits = bits_[Slot(area)];
+    const uint32_t shift = first % 16;
+    for (uint32_t k = 0; 16 * k < count; ++k) {
+        const uint32_t taken = count - 16 * k < 16 ? count - 16 * k : 16;
+        const uint32_t mask = ((1u << taken) - 1) << shift;
+        const uint32_t at = first / 16 + k;
+        const uint32_t high = at + 1 < bits.size() ? bits[at + 1] : 0;
+        const uint32_t window =
+            ((bits[at] | high << 16) & ~mask) | (uint32_t{buffer[k]} << shift & mask);
+        bits[at] = static_cast<uint16_t>(window);
+        if (mask >> 16 != 0) bits[at + 1] = static_cast<uint16_t>(window >> 16);
+    }
+}
+
 uint8_t& EquipmentMemory::ByteAt(Area area, uint32_t i) { return bytes_[Slot(area)][i]; }
 uint8_t EquipmentMemory::ByteAt(Area area, uint32_t i) const { return bytes_[Slot(area)][i]; }
 uint16_t& EquipmentMemory::WordAt(Area area, uint32_t i) { return words_[Slot(area)][i]; }
@@ -68,36 +98,35 @@ uint16_t EquipmentMemory::Read(Area area, Layout layout, uint32_t address, uint3
                                uint16_t* buffer) const {
     if (!Fits(AreaItems(area, layout), address, count)) return APPLICOM_STATUS_ADDRESS_RANGE;
     if (layout == Layout::BcdWords) {
+        uint16_t bcd;
         for (uint32_t i = 0; i < count; ++i) {
-            uint16_t bcd;
             if (!ToBcd(WordAt(area, address + i), &bcd)) return APPLICOM_STATUS_NOT_BCD;
         }
     }
     std::memset(buffer, 0, BufferWords(layout, count) * sizeof(uint16_t));
-    for (uint32_t i = 0; i < count; ++i) {
-        switch (layout) {
-            case Layout::Bits:
-                SetBufferBit(buffer, i, GetBit(area, address + i));
-                break;
-            case Layout::BitBytes:
-                for (uint32_t b = 0; b < 8; ++b) {
-                    SetBufferBit(buffer, 8 * i + b, GetBit(area, 8 * (address + i) + b));
-                }
-                break;
-            case Layout::Bytes:
+    switch (layout) {
+        case Layout::Bits:
+            CopyBitsOut(area, address, count, buffer);
+            break;
+        case Layout::BitBytes:
+            CopyBitsOut(area, 8 * address, 8 * count, buffer);
+            break;
+        case Layout::Bytes:
+            for (uint32_t i = 0; i < count; ++i)
                 SetBufferByte(buffer, i, ByteAt(area, address + i));
-                break;
-            case Layout::Words:
-                buffer[i] = WordAt(area, address + i);
-                break;
-            case Layout::BcdWords:
-                ToBcd(WordAt(area, address + i), &buffer[i]);
-                break;
-            case Layout::DoubleWords:
-            case Layout::Floats:
+            break;
+        case Layout::Words:
+            std::memcpy(buffer, words_[Slot(area)].data() + address, count * sizeof(uint16_t));
+            break;
+        case Layout::BcdWords:
+            for (uint32_t i = 0; i < count; ++i) ToBcd(WordAt(area, address + i), &buffer[i]);
+            break;
+        case Layout::DoubleWords:
+        case Layout::Floats:
+            for (uint32_t i = 0; i < count; ++i) {
                 SetBufferDouble(buffer, i, DoubleAt(area, address + i));
-                break;
-        }
+            }
+            break;
     }
     return APPLICOM_STATUS_OK;
 }
@@ -106,35 +135,32 @@ uint16_t EquipmentMemory::Write(Area area, Layout layout, uint32_t address, uint
                                 const uint16_t* buffer) {
     if (!Fits(AreaItems(area, layout), address, count)) return APPLICOM_STATUS_ADDRESS_RANGE;
     if (layout == Layout::BcdWords) {
+        uint16_t value;
         for (uint32_t i = 0; i < count; ++i) {
-            uint16_t value;
             if (!FromBcd(buffer[i], &value)) return APPLICOM_STATUS_NOT_BCD;
         }
     }
-    for (uint32_t i = 0; i < count; ++i) {
-        switch (layout) {
-            case Layout::Bits:
-                SetBit(area, address + i, BufferBit(buffer, i));
-                break;
-            case Layout::BitBytes:
-                for (uint32_t b = 0; b < 8; ++b) {
-                    SetBit(area, 8 * (address + i) + b, BufferBit(buffer, 8 * i + b));
-                }
-                break;
-            case Layout::Bytes:
-                ByteAt(area, address + i) = BufferByte(buffer, i);
-                break;
-            case Layout::Words:
-                WordAt(area, address + i) = buffer[i];
-                break;
-            case Layout::BcdWords:
-                FromBcd(buffer[i], &WordAt(area, address + i));
-                break;
-            case Layout::DoubleWords:
-            case Layout::Floats:
+    switch (layout) {
+        case Layout::Bits:
+            CopyBitsIn(area, address, count, buffer);
+            break;
+        case Layout::BitBytes:
+            CopyBitsIn(area, 8 * address, 8 * count, buffer);
+            break;
+        case Layout::Bytes:
+            for (uint32_t i = 0; i < count; ++i) ByteAt(area, address + i) = BufferByte(buffer, i);
+            break;
+        case Layout::Words:
+            std::memcpy(&WordAt(area, address), buffer, count * sizeof(uint16_t));
+            break;
+        case Layout::BcdWords:
+            for (uint32_t i = 0; i < count; ++i) FromBcd(buffer[i], &WordAt(area, address + i));
+            break;
+        case Layout::DoubleWords:
+        case Layout::Floats:
+            for (uint32_t i = 0; i < count; ++i)
                 DoubleAt(area, address + i) = BufferDouble(buffer, i);
-                break;
-        }
+            break;
     }
     return APPLICOM_STATUS_OK;
 }

@@ -39,6 +39,9 @@ public:
 
 private:
     static bool Fits(uint32_t items, uint32_t address, uint32_t count);
+    // count bits of a bit area from bit first, to or from buffer bit 0 on.
+    void CopyBitsOut(Area area, uint32_t first, uint32_t count, uint16_t* buffer) const;
+    void CopyBitsIn(Area area, uint32_t first, uint32_t count, const uint16_t* buffer);
     bool GetBit(Area area, uint32_t i) const;
     void SetBit(Area area, uint32_t i, bool on);
     uint8_t& ByteAt(Area area, uint32_t i);

@@ -146,6 +146,18 @@ TEST_F(ApplicomTest, BitsAndBytesArePackedLowFirst) {
     EXPECT_EQ(stored[3], 0x00);
 }
 
+TEST_F(ApplicomTest, ABitWriteKeepsTheBitsAroundIt) {
+    uint8_t ones[64];
+    std::memset(ones, 1, sizeof ones);
+    ASSERT_EQ(applicom_sim_poke(0, 5, "qbit", 0, 64, ones), 0);
+    uint16_t zeros[2] = {0, 0};
+    Request request{.count = 20, .address = 5};
+    ASSERT_EQ(Call(writepackqbit, request, zeros), 0);
+    uint8_t bits[64] = {};
+    ASSERT_EQ(applicom_sim_peek(0, 5, "qbit", 0, 64, bits), 0);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(bits[i], i >= 5 && i < 25 ? 0 : 1) << "bit " << i;
+}
+
 TEST_F(ApplicomTest, ThirtyTwoBitItemsLieLowHalfFirst) {
     const uint32_t value = 0x12345678;
     const float real = -2.5f;  // 0xC0200000
