@@ -53,6 +53,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/host_service.h"
 #include "framework/host_variables.h"
 #include "framework/parameter_store.h"
 
@@ -151,10 +152,8 @@ int32_t WriteOutputs(framework::DriverInstance* instance) {
 }
 int32_t Reserved5(framework::DriverInstance* instance) {
     Record(instance, kReserved5);
-    framework::HostServiceFn service = framework::CurrentHostService();
-    if (service == nullptr) return kReserved5;
-    return service(framework::RunInstanceFunction, reinterpret_cast<uintptr_t>(&ServiceProbe),
-                   reinterpret_cast<uintptr_t>(instance), 0);
+    if (!framework::HostServiceAvailable()) return kReserved5;
+    return framework::RunInstanceService(&ServiceProbe, instance);
 }
 int32_t Reserved6(framework::DriverInstance* instance) {
     Record(instance, kReserved6);
