@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "test_support.h"
 
 namespace {
@@ -104,47 +106,70 @@ TEST_F(HostVariablesTest, NoBitFunctionsNoBits) {
     EXPECT_FALSE(framework::SetInputBits8(&bare, 0, 0xFF));
     EXPECT_FALSE(framework::GetOutputBit(&bare, 0));
     EXPECT_EQ(framework::GetOutputBits8(&bare, 0), 0);
-    const uint8_t bytes[2] = {1, 2};
-    EXPECT_EQ(framework::SetInputBytes(&bare, 0, bytes, 2), 0u);
+    framework::InputBitWriter inputs(&bare, 0);
+    EXPECT_FALSE(inputs.Put(0xFF));
+    EXPECT_EQ(framework::OutputBitReader(nullptr, 0).Take(), 0);
     EXPECT_FALSE(framework::SetInputBit(nullptr, 0, true));
     EXPECT_EQ(framework::GetOutputBits8(nullptr, 0), 0);
 }
 
-TEST_F(HostVariablesTest, SetInputBytesChainsTheHostIndex) {
-    const uint8_t bytes[3] = {0x01, 0x80, 0xFF};
-    // Inputs 2..17 hold two bytes; the third (18..25) does not fit in 20.
-    EXPECT_EQ(framework::SetInputBytes(c(), 2, bytes, 3), 2u);
+TEST_F(HostVariablesTest, InputBitWriterChainsTheHostIndexAndStoresPartBytesAtTheEdge) {
+    framework::InputBitWriter inputs(c(), 2);
+    // Inputs 2..17 take two whole bytes; of the third (18..25) only 18 and 19
+    // exist in a table of 20; the fourth has none.
+    EXPECT_TRUE(inputs.Put(0x01));
+    EXPECT_TRUE(inputs.Put(0x80));
+    EXPECT_FALSE(inputs.Put(0xFF));
+    EXPECT_FALSE(inputs.Put(0xFF));
     ASSERT_EQ(host_.setBits8Indexes.size(), 2u);
     EXPECT_EQ(host_.setBits8Indexes[0], FakeHost::kInputBase + 2);
     EXPECT_EQ(host_.setBits8Indexes[1], FakeHost::kInputBase + 10);
+    EXPECT_EQ(host_.setBitIndexes,
+              (std::vector<uint32_t>{FakeHost::kInputBase + 18, FakeHost::kInputBase + 19}));
     EXPECT_EQ(host_.bits[FakeHost::kInputBase + 2], 1);
     EXPECT_EQ(host_.bits[FakeHost::kInputBase + 17], 1);
-    EXPECT_EQ(host_.bits[FakeHost::kInputBase + 18], 0);
+    EXPECT_EQ(host_.bits[FakeHost::kInputBase + 19], 1);
+    EXPECT_EQ(host_.bits[FakeHost::kInputBase + 20], 0);
     EXPECT_FALSE(host_.outOfSpace);
 }
 
-TEST_F(HostVariablesTest, SetInputBytesFollowsWhateverIndexTheHostReturns) {
+TEST_F(HostVariablesTest, InputBitWriterFollowsWhateverIndexTheHostReturns) {
     host_.runningStep = 4;  // a host whose index advances by 4
-    const uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(framework::SetInputBytes(c(), 0, bytes, 4), 4u);  // 0, 4, 8, 12: all fit in 20
+    framework::InputBitWriter inputs(c(), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(inputs.Put(0xFF));  // 0, 4, 8, 12: all fit in 20
     EXPECT_EQ(host_.setBits8Indexes.back(), FakeHost::kInputBase + 12);
     host_.setBits8Indexes.clear();
     host_.runningStep = static_cast<uint32_t>(-100);  // an index below the base
-    EXPECT_EQ(framework::SetInputBytes(c(), 0, bytes, 4), 1u);
+    framework::InputBitWriter below(c(), 0);
+    EXPECT_TRUE(below.Put(0xFF));
+    EXPECT_FALSE(below.Put(0xFF)) << "inputs -100..-93 do not exist";
     EXPECT_EQ(host_.setBits8Indexes.size(), 1u);
+    EXPECT_TRUE(host_.setBitIndexes.empty());
     EXPECT_FALSE(host_.outOfSpace);
 }
 
-TEST_F(HostVariablesTest, GetOutputBytes) {
+TEST_F(HostVariablesTest, NegativeNumbersNameNoVariable) {
+    framework::InputBitWriter inputs(c(), -3);  // inputs -3..4: only 0..4 exist
+    EXPECT_FALSE(inputs.Put(0xFF));
+    EXPECT_EQ(host_.setBitIndexes.size(), 5u);
+    EXPECT_EQ(host_.setBitIndexes.front(), FakeHost::kInputBase);
+    EXPECT_FALSE(framework::WriteWord(c(), -1, 7));
+    EXPECT_FALSE(framework::SetInputBit(c(), -1, true));
+    EXPECT_FALSE(framework::GetOutputBit(c(), -1));
+    EXPECT_FALSE(host_.outOfSpace);
+}
+
+TEST_F(HostVariablesTest, OutputBitReaderChainsAndReadsAbsentOutputsAsZero) {
     for (uint32_t i = 0; i < 8; ++i) host_.bits[FakeHost::kOutputBase + i] = (0x5A >> i) & 1;
-    uint8_t bytes[3] = {9, 9, 9};
-    EXPECT_EQ(framework::GetOutputBytes(c(), 0, bytes, 3), 1u);  // outputs 8..15 do not all exist
-    EXPECT_EQ(bytes[0], 0x5A);
-    EXPECT_EQ(bytes[1], 0);
-    EXPECT_EQ(bytes[2], 0);
-    EXPECT_EQ(framework::GetOutputBytes(c(), 4, bytes, 1), 1u);
-    EXPECT_EQ(framework::GetOutputBytes(c(), 5, bytes, 1), 0u);
-    EXPECT_EQ(bytes[0], 0);
+    host_.bits[FakeHost::kOutputBase + 11] = 1;
+    host_.bits[FakeHost::kOutputBase + 12] = 1;  // beyond the 12 outputs
+    framework::OutputBitReader outputs(c(), 0);
+    EXPECT_EQ(outputs.Take(), 0x5A);
+    EXPECT_EQ(outputs.Take(), 0x08) << "outputs 8..11 one at a time, 12..15 absent";
+    EXPECT_EQ(outputs.Take(), 0);
+    EXPECT_EQ(host_.getBits8Indexes, (std::vector<uint32_t>{FakeHost::kOutputBase}));
+    EXPECT_EQ(host_.getBitIndexes.size(), 4u);
+    EXPECT_FALSE(host_.outOfSpace);
 }
 
 }  // namespace

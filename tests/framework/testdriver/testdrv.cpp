@@ -144,9 +144,8 @@ int32_t ReadInputs(framework::DriverInstance* instance) {
 int32_t WriteOutputs(framework::DriverInstance* instance) {
     Record(instance, kWriteOutputs);
     const framework::HostContext* context = framework::CurrentContext();
-    uint8_t byte = 0;
-    framework::GetOutputBytes(context, 0, &byte, 1);
-    framework::SetInputBytes(context, 0, &byte, 1);
+    const uint8_t byte = framework::GetOutputBits8(context, 0);
+    framework::SetInputBits8(context, 0, byte);
     Put(kWordOutputByte, byte);
     return kWriteOutputs;
 }
