@@ -7,8 +7,7 @@
 #include "framework/driver.h"
 #include "framework/host_service.h"
 #include "refhost/card_bus.h"
-#include "refhost/fault_log.h"
-#include "refhost/host_service.h"
+#include "test_host.h"
 
 namespace {
 
@@ -22,20 +21,14 @@ class CardAccess : public ::testing::Test {
 protected:
     void SetUp() override {
         framework::LibraryLoaded(nullptr);
-        context_.HostService = &refhost::HostServices::Entry;
-        Keep(&context_);
+        // Every DriverEntry call keeps the context's service function.
+        testsupport::UseParameterFile(nullptr, host_.context());
     }
-    // Every DriverEntry call keeps the context's service function; an
-    // unknown command does nothing else.
-    static void Keep(framework::HostContext* context) {
-        DriverEntry(0, 7, context, nullptr, nullptr);
-    }
+    void TearDown() override { EXPECT_TRUE(host_.Clean()) << host_.DescribeFaults(); }
+    uint64_t Calls(uint32_t code) { return host_.Host().Services().CallCount(code); }
 
     refhost::MemoryBus bus_;
-    refhost::FaultLog faults_;
-    refhost::HostServices services_{bus_, faults_};
-    refhost::HostServices::ScopedCurrent current_{&services_};
-    framework::HostContext context_{};
+    testsupport::TestHost host_{{.bus = &bus_}};
 };
 
 TEST_F(CardAccess, BytesAndBlocksReachTheCardAtTheirAddresses) {
@@ -50,11 +43,10 @@ TEST_F(CardAccess, BytesAndBlocksReachTheCardAtTheirAddresses) {
     uint8_t back[5] = {};
     framework::CardReadBlock(0xF300, back, 5);
     EXPECT_EQ(std::vector<uint8_t>(back, back + 5), std::vector<uint8_t>(signature, signature + 5));
-    EXPECT_EQ(services_.CallCount(framework::ReadCardByte), 1u);
-    EXPECT_EQ(services_.CallCount(framework::WriteCardByte), 1u);
-    EXPECT_EQ(services_.CallCount(framework::ReadCardBlock), 1u);
-    EXPECT_EQ(services_.CallCount(framework::WriteCardBlock), 1u);
-    EXPECT_EQ(faults_.Total(), 0u);
+    EXPECT_EQ(Calls(framework::ReadCardByte), 1u);
+    EXPECT_EQ(Calls(framework::WriteCardByte), 1u);
+    EXPECT_EQ(Calls(framework::ReadCardBlock), 1u);
+    EXPECT_EQ(Calls(framework::WriteCardBlock), 1u);
 }
 
 TEST_F(CardAccess, TheHostRunsADriverFunctionOnAnInstance) {
@@ -63,13 +55,13 @@ TEST_F(CardAccess, TheHostRunsADriverFunctionOnAnInstance) {
     EXPECT_EQ(framework::RunInstanceService(&ReadThroughTheHost,
                                             reinterpret_cast<framework::DriverInstance*>(instance)),
               42);
-    EXPECT_EQ(services_.CallCount(framework::RunInstanceFunction), 1u);
-    EXPECT_EQ(services_.CallCount(framework::ReadCardByte), 1u);
+    EXPECT_EQ(Calls(framework::RunInstanceFunction), 1u);
+    EXPECT_EQ(Calls(framework::ReadCardByte), 1u);
 }
 
 TEST_F(CardAccess, WithoutAServiceFunctionNothingIsCalled) {
-    framework::HostContext bare{};
-    Keep(&bare);
+    host_.SetServiceEnabled(false);
+    testsupport::UseParameterFile(nullptr, host_.context());
     EXPECT_FALSE(framework::HostServiceAvailable());
     bus_.WriteByte(0x10, 9);
     EXPECT_EQ(framework::CardReadByte(0x10), 0);
@@ -79,7 +71,7 @@ TEST_F(CardAccess, WithoutAServiceFunctionNothingIsCalled) {
     EXPECT_EQ(framework::RunInstanceService(&ReadThroughTheHost,
                                             reinterpret_cast<framework::DriverInstance*>(instance)),
               -1);
-    for (uint32_t code = 0; code < 8; ++code) EXPECT_EQ(services_.CallCount(code), 0u);
+    for (uint32_t code = 0; code < 8; ++code) EXPECT_EQ(Calls(code), 0u);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "test_support.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -158,9 +158,9 @@ class SettingsTable : public ::testing::Test {
 protected:
     void SetUp() override { appendFailsAt = -1; }
     void Store(const std::string& lines) {
-        fwtest::WriteText(path_, "[halbrun_drvio]\r\n" + lines);
+        testsupport::WriteText(path_, "[halbrun_drvio]\r\n" + lines);
     }
-    std::string Stored() const { return fwtest::ReadText(path_); }
+    std::string Stored() const { return testsupport::ReadText(path_); }
     // The keys of the file in the order they stand.
     std::vector<std::string> Keys() const {
         std::vector<std::string> keys;
@@ -172,7 +172,7 @@ protected:
         return keys;
     }
 
-    fwtest::TempDir dir_;
+    testsupport::TempDir dir_;
     std::string path_ = dir_.File("params.ini");
     ParameterFile file_{path_.c_str()};
     Sample sample_{};
