@@ -2,8 +2,8 @@
 # End to end: the reference host runs the grl40 driver against the simulated
 # box on COM2, and the run is checked from both ends.
 #
-#   e2e.sh [--dropout] --sim <grl40-sim> --host <tervolan-host> --driver <grl40.so>
-#   e2e.sh [--dropout] --sim <grl40-sim> --host <tervolan-host.exe> --driver <grl40.dio> \
+#   host_end_to_end.sh [--dropout] --sim <grl40-sim> --host <tervolan-host> --driver <grl40.so>
+#   host_end_to_end.sh [--dropout] --sim <grl40-sim> --host <tervolan-host.exe> --driver <grl40.dio> \
 #          --wine <cmake/wine-run.sh> --com-dir <win32 build>/wine-com
 #
 # Natively the COM directory is a fresh temporary one (TERVOLAN_COM_DIR).
