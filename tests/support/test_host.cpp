@@ -30,7 +30,8 @@ refhost::DriverLibrary& Wrapped(refhost::DriverLibrary& driver, DriverEntryFn en
 TestHost::TestHost(const TestHostConfig& config, DriverEntryFn entry)
     : previous_(current_),
       dir_("tervolan_host"),
-      host_(Wrapped(driver_, entry), HostConfigOf(config, dir_), config.bus) {
+      host_(Wrapped(driver_, entry), HostConfigOf(config, dir_), config.bus),
+      recordCalls_(config.recordCalls) {
     framework::HostContext* c = context();
     c->setBit = &TestHost::SetBit;
     c->setBits8 = &TestHost::SetBits8;
@@ -86,7 +87,7 @@ void TestHost::BitFault(const char* function, uint32_t index) {
 
 int32_t TestHost::SetBit(uint32_t index, uint32_t value) {
     TestHost& h = *current_;
-    h.bits_.setBit.push_back(index);
+    if (h.recordCalls_) h.bits_.setBit.push_back(index);
     if (!h.IsInput(index)) {
         h.BitFault("setBit", index);
         return 0;
@@ -96,7 +97,7 @@ int32_t TestHost::SetBit(uint32_t index, uint32_t value) {
 
 uint32_t TestHost::SetBits8(uint32_t index, uint32_t byte) {
     TestHost& h = *current_;
-    h.bits_.setBits8.push_back(index);
+    if (h.recordCalls_) h.bits_.setBits8.push_back(index);
     if (!h.IsInput(index) || !h.IsInput(index + 7) || index + 7 < index) {
         h.BitFault("setBits8", index);
     } else {
@@ -107,7 +108,7 @@ uint32_t TestHost::SetBits8(uint32_t index, uint32_t byte) {
 
 int32_t TestHost::GetBit(uint32_t index, uint8_t* out) {
     TestHost& h = *current_;
-    h.bits_.getBit.push_back(index);
+    if (h.recordCalls_) h.bits_.getBit.push_back(index);
     if (!h.IsOutput(index)) {
         h.BitFault("getBit", index);
         if (out != nullptr) *out = 0;
@@ -118,7 +119,7 @@ int32_t TestHost::GetBit(uint32_t index, uint8_t* out) {
 
 uint32_t TestHost::GetBits8(uint32_t index, uint8_t* out) {
     TestHost& h = *current_;
-    h.bits_.getBits8.push_back(index);
+    if (h.recordCalls_) h.bits_.getBits8.push_back(index);
     if (!h.IsOutput(index) || !h.IsOutput(index + 7) || index + 7 < index) {
         h.BitFault("getBits8", index);
         if (out != nullptr) *out = 0;
@@ -130,7 +131,7 @@ uint32_t TestHost::GetBits8(uint32_t index, uint8_t* out) {
 
 int32_t TestHost::Service(uint32_t code, uintptr_t a, uintptr_t b, uintptr_t c) {
     TestHost& h = *current_;
-    h.serviceCalls_.push_back({code, a, b, c});
+    if (h.recordCalls_) h.serviceCalls_.push_back({code, a, b, c});
     return h.host_.Services().Call(code, a, b, c);
 }
 

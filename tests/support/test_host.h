@@ -41,6 +41,9 @@ struct TestHostConfig {
     // The card behind the service codes 0 to 3, kept alive by the caller;
     // nullptr: a MemoryBus of the host's own.
     refhost::CardBus* bus = nullptr;
+    // Record every bit and service call (Bits(), ServiceCalls()). Off where
+    // the host must not allocate during a call (allocation counts).
+    bool recordCalls = true;
 };
 
 struct ServiceCall {
@@ -135,6 +138,7 @@ private:
     BitCalls bits_;
     std::vector<ServiceCall> serviceCalls_;
     uint32_t runningStep_ = 8;
+    bool recordCalls_;
     std::vector<refhost::Fault> seen_;
 };
 

@@ -10,14 +10,14 @@
 #include <thread>
 #include <vector>
 
-#include "grl40_test_host.h"
+#include "box_rig.h"
 
 namespace {
 
 using framework::DriverCommand;
 using grl40sim::ReplyMode;
+using grl40test::BoxRig;
 using grl40test::DriverHoldsPort;
-using grl40test::TestHost;
 
 const char* const kStartFailedText =
     "Erreur à l'initialisation de l'interface GRL40. Vérifiez les connexions entre le PC et "
@@ -32,10 +32,10 @@ class Grl40 : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(host_.Call(DriverCommand::CreateDefault), 0); }
     void TearDown() override {
-        if (HasFailure()) std::cerr << host_.DescribeBoxes();
+        if (HasFailure()) std::cerr << host_.Describe();
         host_.Call(DriverCommand::Stop);  // releases the port whatever the test did
         host_.Call(DriverCommand::Close);
-        EXPECT_EQ(host_.Faults(), 0u) << "a bit function was called outside the host's tables";
+        EXPECT_EQ(host_.Faults(), 0u) << host_.Describe();
     }
 
     // One host cycle as the host runs it: outputs out, then the reply in.
@@ -44,7 +44,7 @@ protected:
         ASSERT_EQ(host_.Call(DriverCommand::ReadInputs), 0);
     }
 
-    TestHost host_;
+    BoxRig host_;
 };
 
 // --- Start: where the box is found -----------------------------------------
@@ -370,8 +370,8 @@ TEST_F(Grl40, ClearOutputsSendsEveryOutputOff) {
 
 TEST_F(Grl40, CycleCommandsWhileClosedFailAtOnce) {
     auto& box = host_.AddBox(2, ReplyMode::Normal, 0x0F0F);
-    host_.SetInput(3, 1);
-    host_.SetInput(15, 1);
+    host_.SetInput(3, true);
+    host_.SetInput(15, true);
     for (uint32_t command :
          {DriverCommand::WriteOutputs, DriverCommand::ClearOutputs, DriverCommand::ReadInputs}) {
         uint32_t elapsed = 0;
@@ -410,7 +410,7 @@ TEST_F(Grl40, InstanceNumberSitsAtOffset4) {
     EXPECT_STREQ(framework::Descriptor().helpFile, "GRL40.HLP");
     uint32_t number = 0;
     std::memcpy(&number, reinterpret_cast<const uint8_t*>(framework::InstanceAt(0)) + 4, 4);
-    EXPECT_EQ(number, TestHost::kInstance);
+    EXPECT_EQ(number, BoxRig::kInstance);
 }
 
 TEST_F(Grl40, ConfigureShowsItsMessageAndFails) {
@@ -426,7 +426,7 @@ TEST_F(Grl40, ConfigureShowsItsMessageAndFails) {
 // --- A host with fewer variables than the box has ---------------------------
 
 TEST(Grl40SmallHost, NothingIsWrittenOrReadOutsideTheHostsTables) {
-    TestHost host(/*inputCount=*/8, /*outputCount=*/4);
+    BoxRig host(/*inputCount=*/8, /*outputCount=*/4);
     ASSERT_EQ(host.Call(DriverCommand::CreateDefault), 0);
     auto& box = host.AddBox(2, ReplyMode::Normal, 0x7FFF);
     ASSERT_EQ(host.Call(DriverCommand::Start), 0);
@@ -449,7 +449,7 @@ TEST(Grl40Exit, AProcessEndingWithoutStopExits) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            TestHost host;
+            BoxRig host;
             host.AddBox(2);
             if (host.Call(DriverCommand::CreateDefault) != 0) std::_Exit(3);
             if (host.Call(DriverCommand::Start) != 0) std::_Exit(4);

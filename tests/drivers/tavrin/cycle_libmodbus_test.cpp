@@ -8,14 +8,16 @@
 
 #include "entry_lists.h"
 #include "exchange_cycle.h"
-#include "fake_host.h"
 #include "libmodbus_slave.h"
 #include "list_helpers.h"
 #include "platform/clock.h"
 #include "port_layer.h"
+#include "test_host.h"
 
 namespace tavrintest {
 namespace {
+
+using testsupport::TestHost;
 
 class LibmodbusTest : public ::testing::Test {
 protected:
@@ -64,7 +66,7 @@ protected:
 
     std::string dir_;
     std::unique_ptr<modbussim::LibmodbusSlave> slave_;
-    FakeHost host_{64, 48, 48};
+    TestHost host_{{.inputs = 48, .outputs = 48, .words = 64}};
     tavrin::TavrinInstance instance_{};
 };
 
@@ -80,24 +82,24 @@ TEST_F(LibmodbusTest, ReadsAndWritesRegisters) {
     Add(4, 8, 40, 32, 0);   // input registers 40, 41 -> input bits 8..39
     Add(16, 20, 50, 4, 4);  // words 20..23 -> holding 50..53
     Add(16, 4, 60, 20, 1);  // output bits 4..35 -> holding 60, 61
-    for (int i = 0; i < 4; ++i) host_.word(20 + i) = static_cast<uint16_t>(0xBEE0 + i);
-    for (uint32_t n : {4u, 12u, 19u, 20u, 35u}) host_.output(n) = 1;
+    for (int i = 0; i < 4; ++i) host_.Word(20 + i) = static_cast<uint16_t>(0xBEE0 + i);
+    for (uint32_t n : {4u, 12u, 19u, 20u, 35u}) host_.SetOutput(n, true);
     ASSERT_EQ(tavrin::StartExchange(reinterpret_cast<framework::DriverInstance*>(&instance_)),
               kPort);
     // Until a WriteOutputs step reaches the write pass, writes carry zeros.
     RunUntil([&] { return slave_->Holding(50) == 0xBEE0 && slave_->Holding(61) == 0x8001; });
 
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(host_.word(i), 0x4000 + 10 + i) << i;
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(host_.word(5 + i), 0x8000 + 20 + i) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(host_.Word(i), 0x4000 + 10 + i) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(host_.Word(5 + i), 0x8000 + 20 + i) << i;
     uint32_t bits = 0;
-    for (uint32_t n = 0; n < 32; ++n) bits |= static_cast<uint32_t>(host_.input(8 + n)) << n;
+    for (uint32_t n = 0; n < 32; ++n) bits |= static_cast<uint32_t>(host_.Input(8 + n)) << n;
     // Register 40's low byte first, then its high byte, then register 41.
     EXPECT_EQ(bits, 0x0F0FA55Au);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(slave_->Holding(50 + i), 0xBEE0 + i) << i;
     EXPECT_EQ(slave_->Holding(60), 0x8101);  // outputs 4 and 12 (bit 0, bit 8), 19 (bit 15)
     EXPECT_EQ(slave_->Holding(61), 0x8001);  // outputs 20 and 35
-    EXPECT_EQ(host_.word(60), 0);            // no failure reported
-    EXPECT_TRUE(host_.GuardsIntact());
+    EXPECT_EQ(host_.Word(60), 0);            // no failure reported
+    EXPECT_TRUE(host_.Clean());
 }
 
 TEST_F(LibmodbusTest, ExceptionFromARealSlaveIsReported) {
@@ -106,11 +108,11 @@ TEST_F(LibmodbusTest, ExceptionFromARealSlaveIsReported) {
     Add(3, 10, 0, 1, 4);
     ASSERT_EQ(tavrin::StartExchange(reinterpret_cast<framework::DriverInstance*>(&instance_)),
               kPort);
-    RunUntil([&] { return host_.word(60) != 0 && host_.word(10) != 0; });
-    EXPECT_EQ(host_.word(60), 0xFFFD);
-    EXPECT_EQ(host_.word(61), 0);
-    EXPECT_EQ(host_.word(0), 0);
-    EXPECT_EQ(host_.word(10), 0x7777);
+    RunUntil([&] { return host_.Word(60) != 0 && host_.Word(10) != 0; });
+    EXPECT_EQ(host_.Word(60), 0xFFFD);
+    EXPECT_EQ(host_.Word(61), 0);
+    EXPECT_EQ(host_.Word(0), 0);
+    EXPECT_EQ(host_.Word(10), 0x7777);
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 // The cycle against our scriptable slave misbehaving in each of its ways.
-#include "scripted_slave.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -9,13 +7,16 @@
 
 #include "entry_lists.h"
 #include "exchange_cycle.h"
-#include "fake_host.h"
 #include "list_helpers.h"
 #include "platform/clock.h"
 #include "port_layer.h"
+#include "scripted_slave.h"
+#include "test_host.h"
 
 namespace tavrintest {
 namespace {
+
+using testsupport::TestHost;
 
 using modbussim::Behaviour;
 
@@ -79,8 +80,8 @@ TEST(ScriptedSlaveCycle, EachMisbehaviour) {
         modbussim::ScriptedSlave slave(dir + "/com5", config);
         slave.SetHolding(7, 0x1357);
         slave.SetHolding(8, 0x2468);
-        FakeHost host(16, 0, 0);
-        host.word(10) = 0x5555;
+        TestHost host({.inputs = 0, .outputs = 0, .words = 16});
+        host.Word(10) = 0x5555;
         tavrin::TavrinInstance instance{};
         instance.port = 5;
         instance.speed = 9600;
@@ -106,12 +107,12 @@ TEST(ScriptedSlaveCycle, EachMisbehaviour) {
             usleep(500);
         }
         EXPECT_EQ(slave.Counters().requests, 1u);
-        EXPECT_EQ(host.word(0) == 0x1357 && host.word(1) == 0x2468, c.stored);
+        EXPECT_EQ(host.Word(0) == 0x1357 && host.Word(1) == 0x2468, c.stored);
         if (!c.stored) {
-            EXPECT_EQ(host.word(0), 0);
+            EXPECT_EQ(host.Word(0), 0);
         }
-        EXPECT_EQ(host.word(10), c.error);
-        EXPECT_TRUE(host.GuardsIntact());
+        EXPECT_EQ(host.Word(10), c.error);
+        EXPECT_TRUE(host.Clean());
         tavrin::ClosePort(5);
         ClearLists(instance);
     }

@@ -110,11 +110,11 @@ TEST_F(CycleTest, NewInstanceSendsItsEmptyInitFrameForever) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(Step());
         EXPECT_EQ(link_->ReadFrame(500, 1), WithCrc({0x00, 0x00}));
-        host_.word(kErrorWord) = kUntouched;
+        host_.Word(kErrorWord) = kUntouched;
         usleep(2000);  // the time-out of 0 ms passes as soon as the tick moves
         EXPECT_FALSE(Step());
-        EXPECT_EQ(host_.word(kErrorWord), 0xFFFF);
-        EXPECT_EQ(host_.word(kErrorWord + 1), 0);
+        EXPECT_EQ(host_.Word(kErrorWord), 0xFFFF);
+        EXPECT_EQ(host_.Word(kErrorWord + 1), 0);
         EXPECT_EQ(+instance_.phase, 0);
         EXPECT_EQ(+instance_.initIndex, 0);
     }
@@ -129,7 +129,7 @@ TEST_F(CycleTest, TrafficOrderAcrossThePasses) {
     AddRequest(16, 4, 10, 2, 4);
     AddRequest(5, 0, 0, 1, 4);
     AddRequest(4, 8, 0, 20, 0);
-    host_.word(4) = 0x1234;
+    host_.Word(4) = 0x1234;
     Start();
     const auto frames = Run(40, Always);
     ASSERT_GE(frames.size(), 12u);
@@ -142,15 +142,15 @@ TEST_F(CycleTest, TrafficOrderAcrossThePasses) {
     EXPECT_EQ(frames[4], WithCrc({1, 4, 0, 0, 0, 2}));
     // Command 3 from the start: the write pass sends zeros.
     EXPECT_EQ(frames[5], WithCrc({1, 16, 0, 10, 0, 2, 4, 0, 0, 0, 0}));
-    EXPECT_EQ(host_.word(0), 0x0100);
-    EXPECT_EQ(host_.word(1), 0x0101);
+    EXPECT_EQ(host_.Word(0), 0x0100);
+    EXPECT_EQ(host_.Word(1), 0x0101);
     // Input bits 8.. from registers 0x0100, 0x0101: low bytes first.
-    EXPECT_EQ(host_.input(8), 0);
-    EXPECT_EQ(host_.input(16), 1);
-    EXPECT_EQ(host_.input(24), 1);
-    EXPECT_EQ(host_.input(32), 1);
-    EXPECT_EQ(host_.word(kErrorWord), kUntouched);
-    EXPECT_TRUE(host_.GuardsIntact());
+    EXPECT_FALSE(host_.Input(8));
+    EXPECT_TRUE(host_.Input(16));
+    EXPECT_TRUE(host_.Input(24));
+    EXPECT_TRUE(host_.Input(32));
+    EXPECT_EQ(host_.Word(kErrorWord), kUntouched);
+    EXPECT_TRUE(host_.Clean());
 }
 
 TEST_F(CycleTest, EmptyListsOnlyMoveThePhase) {
@@ -176,8 +176,8 @@ TEST_F(CycleTest, UnansweredWatchdogIsRepeatedAndHoldsTheCycle) {
     EXPECT_GE(frames.size(), 3u);
     for (int f : Functions(frames)) EXPECT_EQ(f, 5);
     EXPECT_EQ(+instance_.phase, 1);
-    EXPECT_EQ(host_.word(kErrorWord), 0xFFFF);
-    EXPECT_EQ(host_.word(kErrorWord + 1), 0);
+    EXPECT_EQ(host_.Word(kErrorWord), 0xFFFF);
+    EXPECT_EQ(host_.Word(kErrorWord + 1), 0);
 }
 
 TEST_F(CycleTest, ReadPeriodLimitsSendings) {
@@ -207,13 +207,13 @@ TEST_F(CycleTest, UnansweredWriteIsRepeatedAndReadsWait) {
     EXPECT_GE(frames.size(), 3u);
     for (int f : Functions(frames)) EXPECT_EQ(f, 16);
     EXPECT_EQ(+instance_.phase, 3);
-    EXPECT_EQ(host_.word(kErrorWord), 0xFFFF);
-    EXPECT_EQ(host_.word(kErrorWord + 1), 1);
+    EXPECT_EQ(host_.Word(kErrorWord), 0xFFFF);
+    EXPECT_EQ(host_.Word(kErrorWord + 1), 1);
 }
 
 TEST_F(CycleTest, WriteModeChangesOnlyInTheWritePass) {
     AddRequest(16, 0, 0, 1, 4);
-    host_.word(0) = 0xCAFE;
+    host_.Word(0) = 0xCAFE;
     Start();
     const auto zero = WithCrc({1, 16, 0, 0, 0, 1, 2, 0, 0});
     const auto value = WithCrc({1, 16, 0, 0, 0, 1, 2, 0xCA, 0xFE});
@@ -243,7 +243,7 @@ TEST_F(CycleTest, NegativeTimeoutAndPeriod) {
     usleep(30000);
     Run(3, Never);
     EXPECT_NE(+instance_.expectedLength, 0);  // never times out
-    EXPECT_EQ(host_.word(kErrorWord), kUntouched);
+    EXPECT_EQ(host_.Word(kErrorWord), kUntouched);
 
     ResetInstance();
     watchdog = AddFrame(true, 1, 5, "0001FF00", -1, 200);
@@ -262,7 +262,7 @@ TEST_F(CycleTest, AwaitedReplyOfADeletedEntryIsDropped) {
     WaitWaiting(7);
     EXPECT_FALSE(Step());
     EXPECT_EQ(+instance_.expectedLength, 0);
-    EXPECT_EQ(host_.word(0), 0);
+    EXPECT_EQ(host_.Word(0), 0);
     Step();
     EXPECT_EQ(+instance_.phase, 3);
 }
@@ -275,13 +275,13 @@ TEST_F(CycleTest, OversizedRequestsAreReportedAndPassedOver) {
     Step();  // phase 0 -> 1
     Step();  // phase 1 -> 2
     EXPECT_FALSE(Step());
-    EXPECT_EQ(host_.word(kErrorWord), 0xFFFB);
-    EXPECT_EQ(host_.word(kErrorWord + 1), 0);
+    EXPECT_EQ(host_.Word(kErrorWord), 0xFFFB);
+    EXPECT_EQ(host_.Word(kErrorWord + 1), 0);
     EXPECT_EQ(+instance_.requestIndex, 1);
     const auto frames = Run(6, Always);
     EXPECT_EQ(Functions(frames), std::vector<int>{3});
-    EXPECT_EQ(host_.word(kErrorWord), 0xFFFB);
-    EXPECT_EQ(host_.word(kErrorWord + 1), 1);  // the write of 96 registers
+    EXPECT_EQ(host_.Word(kErrorWord), 0xFFFB);
+    EXPECT_EQ(host_.Word(kErrorWord + 1), 1);  // the write of 96 registers
     EXPECT_EQ(link_->ReadFrame(20), std::vector<uint8_t>{});
 }
 
@@ -320,7 +320,7 @@ TEST_F(CycleTest, DeletionDuringAStepWaitsForItsEnd) {
     EXPECT_TRUE(hookState.deferred);
     EXPECT_EQ(hookState.countDuring, 2);
     // The step finished with its entry, then the deletion took place.
-    EXPECT_EQ(host_.word(0), 0xABCD);
+    EXPECT_EQ(host_.Word(0), 0xABCD);
     EXPECT_EQ(tavrin::CountEntries(+instance_.requests), 1);
     EXPECT_EQ(+instance_.requests->varescl, 2);
     EXPECT_FALSE(tavrin::StepBusy());

@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "fake_host.h"
 #include "framework/driver.h"
 #include "tavrin_instance.h"
+#include "test_host.h"
 
 namespace {
+
+using testsupport::TestHost;
 
 TEST(TavrinEntry, CommandsBeforeTheStartAndTheSheet) {
 #if !defined(_WIN32)
@@ -16,7 +18,7 @@ TEST(TavrinEntry, CommandsBeforeTheStartAndTheSheet) {
     setenv("TERVOLAN_COM_DIR", "/nonexistent-tavrin-ports", 1);
 #endif
     framework::LibraryLoaded(nullptr);
-    tavrintest::FakeHost host(8, 8, 8);
+    TestHost host({.inputs = 8, .outputs = 8, .words = 8});
     framework::DriverSlot slot{};
     auto call = [&](uint32_t command) {
         return DriverEntry(7, command, host.context(), &slot, "tavrin-entry-test.ini");

@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
+#include "test_host.h"
 
 namespace {
+
+using testsupport::TestHost;
 
 using tavrin::FrameArea;
 using tavrin::FrameEntry;
 using tavrin::RequestEntry;
 using tavrin::TavrinInstance;
-using tavrintest::FakeHost;
 
 std::vector<uint8_t> Bytes(const FrameArea& frame) {
     return {frame.bytes, frame.bytes + frame.length};
@@ -107,10 +108,10 @@ TEST(BuildReadFrame, Table) {
 }
 
 TEST(BuildWriteFrame, WordsAsZerosOrHostValues) {
-    FakeHost host(16, 0, 0);
-    host.word(4) = 0x1122;
-    host.word(5) = 0x3344;
-    host.word(6) = 0xA0B0;
+    TestHost host({.inputs = 0, .outputs = 0, .words = 16});
+    host.Word(4) = 0x1122;
+    host.Word(5) = 0x3344;
+    host.Word(6) = 0xA0B0;
     const RequestEntry entry = Request(9, 16, 4, 0x0100, 3, 4);
     FrameArea frame;
     ASSERT_TRUE(tavrin::BuildWriteFrame(entry, 1, host.context(), frame));
@@ -123,18 +124,18 @@ TEST(BuildWriteFrame, WordsAsZerosOrHostValues) {
 TEST(BuildWriteFrame, OutputBitsLowByteFirstAndTableEdge) {
     // 20 outputs from output 4: register 0 carries outputs 4..19, register 1
     // outputs 20..35, of which only 20..23 exist in a table of 24.
-    FakeHost host(4, 0, 24);
-    for (uint32_t n : {4u, 11u, 12u, 19u, 20u, 23u}) host.output(n) = 1;
+    TestHost host({.inputs = 0, .outputs = 24, .words = 4});
+    for (uint32_t n : {4u, 11u, 12u, 19u, 20u, 23u}) host.SetOutput(n, true);
     const RequestEntry entry = Request(1, 16, 4, 0, 20, 1);
     FrameArea frame;
     ASSERT_TRUE(tavrin::BuildWriteFrame(entry, 0, host.context(), frame));
     EXPECT_EQ(Bytes(frame), WithCrc({1, 16, 0, 0, 0, 2, 4, 0x81, 0x81, 0x00, 0x09}));
-    EXPECT_TRUE(host.GuardsIntact());
+    EXPECT_TRUE(host.Clean());
 }
 
 TEST(BuildWriteFrame, WordsBeyondTheTableSendZero) {
-    FakeHost host(3, 0, 0);
-    host.word(2) = 0xBEEF;
+    TestHost host({.inputs = 0, .outputs = 0, .words = 3});
+    host.Word(2) = 0xBEEF;
     FrameArea frame;
     ASSERT_TRUE(tavrin::BuildWriteFrame(Request(1, 16, 2, 0, 2, 4), 0, host.context(), frame));
     EXPECT_EQ(Bytes(frame), WithCrc({1, 16, 0, 0, 0, 2, 4, 0xBE, 0xEF, 0, 0}));
@@ -143,7 +144,7 @@ TEST(BuildWriteFrame, WordsBeyondTheTableSendZero) {
 }
 
 TEST(BuildWriteFrame, SizeLimits) {
-    FakeHost host(200, 0, 0);
+    TestHost host({.inputs = 0, .outputs = 0, .words = 200});
     FrameArea frame;
     ASSERT_TRUE(tavrin::BuildWriteFrame(Request(1, 16, 0, 0, 95, 4), 0, host.context(), frame));
     EXPECT_EQ(frame.length, 9 + 2 * 95);
@@ -210,82 +211,82 @@ void PutReply(TavrinInstance& instance, uint8_t byteCount, const std::vector<uin
 }
 
 TEST(StoreReadReply, WordsAndTheirLimits) {
-    FakeHost host(10, 0, 0);
+    TestHost host({.inputs = 0, .outputs = 0, .words = 10});
     TavrinInstance instance{};
     PutReply(instance, 6, {0x0102, 0xA1B2, 0xFFFF});
     tavrin::StoreReadReply(instance, Request(1, 3, 2, 0, 3, 4), host.context());
-    EXPECT_EQ(host.word(2), 0x0102);
-    EXPECT_EQ(host.word(3), 0xA1B2);
-    EXPECT_EQ(host.word(4), 0xFFFF);
+    EXPECT_EQ(host.Word(2), 0x0102);
+    EXPECT_EQ(host.Word(3), 0xA1B2);
+    EXPECT_EQ(host.Word(4), 0xFFFF);
     // A read request typed output bits is stored into words as well.
     tavrin::StoreReadReply(instance, Request(1, 3, 0, 0, 3, 1), host.context());
-    EXPECT_EQ(host.word(0), 0x0102);
+    EXPECT_EQ(host.Word(0), 0x0102);
 
     // The byte count claims 40 registers where 3 arrived: 3 are stored.
-    FakeHost wide(64, 0, 0);
+    TestHost wide({.inputs = 0, .outputs = 0, .words = 64});
     PutReply(instance, 80, {1, 2, 3});
     tavrin::StoreReadReply(instance, Request(1, 3, 0, 0, 3, 4), wide.context());
-    EXPECT_EQ(wide.word(2), 3);
-    EXPECT_EQ(wide.word(3), 0);  // the CRC is not taken for a register
+    EXPECT_EQ(wide.Word(2), 3);
+    EXPECT_EQ(wide.Word(3), 0);  // the CRC is not taken for a register
 
     // Words past the table's end, or before its start, are not written.
     PutReply(instance, 6, {7, 8, 9});
     tavrin::StoreReadReply(instance, Request(1, 3, 8, 0, 3, 4), host.context());
-    EXPECT_EQ(host.word(8), 7);
-    EXPECT_EQ(host.word(9), 8);
+    EXPECT_EQ(host.Word(8), 7);
+    EXPECT_EQ(host.Word(9), 8);
     tavrin::StoreReadReply(instance, Request(1, 3, -2, 0, 3, 4), host.context());
-    EXPECT_EQ(host.word(0), 9);
-    EXPECT_TRUE(host.GuardsIntact());
-    EXPECT_TRUE(wide.GuardsIntact());
+    EXPECT_EQ(host.Word(0), 9);
+    EXPECT_TRUE(host.Clean());
+    EXPECT_TRUE(wide.Clean());
 }
 
 TEST(StoreReadReply, InputBitsWholeRegistersLowByteFirst) {
     // 20 input bits from input 3 ask 2 registers: 32 bits are stored.
-    FakeHost host(0, 40, 0);
+    TestHost host({.inputs = 40, .outputs = 0, .words = 0});
     TavrinInstance instance{};
     PutReply(instance, 4, {0x8001, 0x00F0});
     tavrin::StoreReadReply(instance, Request(1, 4, 3, 0, 20, 0), host.context());
     std::vector<int> on;
     for (uint32_t n = 0; n < 40; ++n) {
-        if (host.input(n) == 1) on.push_back(static_cast<int>(n));
+        if (host.Input(n)) on.push_back(static_cast<int>(n));
     }
     EXPECT_EQ(on, (std::vector<int>{3, 18, 23, 24, 25, 26}));
-    for (uint32_t n = 35; n < 40; ++n) EXPECT_EQ(host.input(n), 0);
-    EXPECT_TRUE(host.GuardsIntact());
+    for (uint32_t n = 35; n < 40; ++n) EXPECT_FALSE(host.Input(n));
+    EXPECT_TRUE(host.Clean());
 }
 
 TEST(StoreReadReply, InputBitsAtTheTableEdgeAndErrorFrames) {
     // 16 inputs exist; a read of 32 bits from input 4 stores inputs 4..15 only.
-    FakeHost host(0, 16, 0);
+    TestHost host({.inputs = 16, .outputs = 0, .words = 0});
     TavrinInstance instance{};
     PutReply(instance, 4, {0xFFFF, 0xFFFF});
     tavrin::StoreReadReply(instance, Request(1, 4, 4, 0, 32, 0), host.context());
-    for (uint32_t n = 0; n < 16; ++n) EXPECT_EQ(host.input(n), n >= 4 ? 1 : 0) << n;
-    EXPECT_TRUE(host.GuardsIntact());
+    for (uint32_t n = 0; n < 16; ++n) EXPECT_EQ(host.Input(n), n >= 4) << n;
+    EXPECT_TRUE(host.Clean());
 
-    FakeHost other(4, 16, 0);
+    TestHost other({.inputs = 16, .outputs = 0, .words = 4});
     PutReply(instance, 2, {0x1234});
     instance.errorFrame = 1;
     tavrin::StoreReadReply(instance, Request(1, 3, 0, 0, 1, 4), other.context());
     tavrin::StoreReadReply(instance, Request(1, 3, 0, 0, 16, 0), other.context());
-    EXPECT_EQ(other.word(0), 0);
-    EXPECT_EQ(other.bitCalls(), 0u);
+    EXPECT_EQ(other.Word(0), 0);
+    EXPECT_EQ(other.Bits().Total(), 0u);
 }
 
 TEST(WriteErrorWords, CodeAndPositionInsideTheTable) {
-    FakeHost host(10, 0, 0);
+    TestHost host({.inputs = 0, .outputs = 0, .words = 10});
     TavrinInstance instance{};
     instance.errorWord = 3;
     instance.requestIndex = 0x10005;
     tavrin::WriteErrorWords(instance, tavrin::kErrorException, host.context());
-    EXPECT_EQ(host.word(3), 0xFFFD);
-    EXPECT_EQ(host.word(4), 0x0005);
+    EXPECT_EQ(host.Word(3), 0xFFFD);
+    EXPECT_EQ(host.Word(4), 0x0005);
     instance.errorWord = 9;  // N+1 lies past the table
     tavrin::WriteErrorWords(instance, tavrin::kErrorTimeout, host.context());
-    EXPECT_EQ(host.word(9), 0xFFFF);
+    EXPECT_EQ(host.Word(9), 0xFFFF);
     instance.errorWord = 0xFFFF;
     tavrin::WriteErrorWords(instance, tavrin::kErrorOverflow, host.context());
-    EXPECT_TRUE(host.GuardsIntact());
+    EXPECT_TRUE(host.Clean());
     tavrin::WriteErrorWords(instance, tavrin::kErrorOverflow, nullptr);
 }
 

@@ -6,8 +6,8 @@
 #include "entry_lists.h"
 #include "exchange_cycle.h"
 #include "exchange_guard.h"
-#include "fake_host.h"
 #include "list_helpers.h"
+#include "test_host.h"
 
 #if !defined(_WIN32)
 #include <atomic>
@@ -16,6 +16,8 @@
 #endif
 
 namespace {
+
+using testsupport::TestHost;
 
 using tavrin::ListKind;
 using tavrin::TavrinInstance;
@@ -81,7 +83,7 @@ TEST_F(GuardTest, AFullQueueRefusesWithoutHarm) {
 }
 
 TEST_F(GuardTest, StepsMoveThePhaseOnEmptyListsAndNotBeforeTheStart) {
-    tavrintest::FakeHost host(8, 0, 0);
+    TestHost host({.inputs = 0, .outputs = 0, .words = 8});
     std::vector<int> phases;
     tavrin::ExchangeStep(instance_, host.context(), 3);
     EXPECT_EQ(+instance_.phase, 0);
@@ -102,7 +104,7 @@ TEST_F(GuardTest, StepsAndDeletionsFromAnotherThreadNeverOverlap) {
     // carried out exactly once, none while a step runs, and nobody hangs.
     AddRequests(200);
     instance_.started = 1;
-    tavrintest::FakeHost host(8, 0, 0);
+    TestHost host({.inputs = 0, .outputs = 0, .words = 8});
     std::atomic<bool> overlap{false};
     std::atomic<int> asked{0};
     std::thread page([&] {

@@ -103,14 +103,14 @@ TEST_F(ReceiveReplyTest, Table) {
             usleep(static_cast<useconds_t>(c.finalLookAfterMs) * 1000);
             EXPECT_EQ(tavrin::ReceiveReply(instance_, host_.context()), c.finalResult);
         }
-        EXPECT_EQ(host_.word(kErrorWord), c.word);
-        EXPECT_EQ(host_.word(kErrorWord + 1), c.word == kUntouched ? kUntouched : 4);
+        EXPECT_EQ(host_.Word(kErrorWord), c.word);
+        EXPECT_EQ(host_.Word(kErrorWord + 1), c.word == kUntouched ? kUntouched : 4);
         EXPECT_EQ(+instance_.errorFrame, c.errorFrame);
         const int32_t last = c.finalLookAfterMs >= 0 ? c.finalResult : c.results.back();
         EXPECT_EQ(+instance_.expectedLength == 0, last != 0);
         // Failures that purge leave nothing behind; the others read all.
         EXPECT_EQ(tavrin::BytesWaiting(kPort), 0u);
-        EXPECT_TRUE(host_.GuardsIntact());
+        EXPECT_TRUE(host_.Clean());
         tavrin::PurgePort(kPort, 0xF);
     }
 }
@@ -134,7 +134,7 @@ TEST_F(ReceiveReplyTest, NothingTheWireBringsOverflowsTheReplyBuffer) {
             ASSERT_LE(+instance_.receivedLength, static_cast<int32_t>(tavrin::kReplyBufferSize));
         }
         tavrin::PurgePort(kPort, 0xF);
-        EXPECT_TRUE(host_.GuardsIntact());
+        EXPECT_TRUE(host_.Clean());
     }
 }
 

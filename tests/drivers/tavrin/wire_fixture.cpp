@@ -39,8 +39,8 @@ void WireTest::ResetInstance() {
     instance_.format = 8;
     instance_.stop = 1;
     instance_.errorWord = kErrorWord;
-    host_.word(kErrorWord) = kUntouched;
-    host_.word(kErrorWord + 1) = kUntouched;
+    host_.Word(kErrorWord) = kUntouched;
+    host_.Word(kErrorWord + 1) = kUntouched;
 }
 
 bool WireTest::WaitWaiting(uint32_t count, int limitMs) {

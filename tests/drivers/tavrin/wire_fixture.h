@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
 #include "pty_link.h"
 #include "tavrin_instance.h"
+#include "test_host.h"
 
 namespace tavrintest {
 
@@ -37,7 +37,7 @@ protected:
 
     std::string dir_;
     std::unique_ptr<modbussim::PtyLink> link_;
-    FakeHost host_{64, 64, 64};
+    testsupport::TestHost host_{{.inputs = 64, .outputs = 64, .words = 64}};
     tavrin::TavrinInstance instance_{};
 };
 
