@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -21,17 +21,16 @@
 #include "platform/messages.h"
 #include "platform/serial.h"
 #include "port_layer.h"
+#include "pty_com_link.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct Pty {
-    int master = -1;
-    int slave = -1;  // held open so the pty keeps its settings between opens
-    std::string slavePath;
-};
+// COMn as a pseudo-terminal; its slave side stays open here, so the pty keeps
+// its settings between opens.
+using Pty = ptycom::PtyComLink;
 
 class TavrinPorts : public ::testing::Test {
 protected:
@@ -47,26 +46,21 @@ protected:
     void TearDown() override {
         for (int32_t port = 1; port <= 9; ++port) tavrin::ClosePort(port);
         platform::SetMessageHook(nullptr);
-        for (Pty& pty : ptys_) {
-            if (pty.master >= 0) close(pty.master);
-            if (pty.slave >= 0) close(pty.slave);
-        }
+        ptys_.clear();
         fs::remove_all(comDir_);
     }
 
     // Makes COMn a pty; returns its master side.
     Pty& AddPort(int n) {
         Pty& pty = ptys_.emplace_back();
-        char name[128];
-        EXPECT_EQ(openpty(&pty.master, &pty.slave, name, nullptr, nullptr), 0);
-        pty.slavePath = name;
-        fs::create_symlink(pty.slavePath, comDir_ / ("com" + std::to_string(n)));
+        std::string error;
+        EXPECT_TRUE(pty.Open(ptycom::ComLinkPath(comDir_.string(), n), &error)) << error;
         return pty;
     }
 
     static termios Settings(const Pty& pty) {
         termios t{};
-        EXPECT_EQ(tcgetattr(pty.slave, &t), 0);
+        EXPECT_EQ(tcgetattr(pty.Slave(), &t), 0);
         return t;
     }
 
@@ -75,10 +69,10 @@ protected:
         std::vector<uint8_t> got;
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{pty.master, POLLIN, 0};
+            pollfd p{pty.Master(), POLLIN, 0};
             if (poll(&p, 1, 50) <= 0) continue;
             uint8_t chunk[4096];
-            const ssize_t n = read(pty.master, chunk, sizeof chunk);
+            const ssize_t n = read(pty.Master(), chunk, sizeof chunk);
             if (n > 0) got.insert(got.end(), chunk, chunk + n);
         }
         return got;
@@ -94,7 +88,7 @@ protected:
     }
 
     fs::path comDir_;
-    std::vector<Pty> ptys_;
+    std::deque<Pty> ptys_;
 };
 
 TEST_F(TavrinPorts, NumbersOutsideOneToNineAreRefused) {
@@ -135,7 +129,7 @@ TEST_F(TavrinPorts, OpenAppliesTheSettingsAndCloseRestoresTheStateFound) {
     termios before = Settings(pty);
     cfsetspeed(&before, B4800);
     before.c_cflag |= CSTOPB;
-    ASSERT_EQ(tcsetattr(pty.slave, TCSANOW, &before), 0);
+    ASSERT_EQ(tcsetattr(pty.Slave(), TCSANOW, &before), 0);
 
     const struct {
         int32_t baud;
@@ -193,7 +187,7 @@ TEST_F(TavrinPorts, FindFreePortOffersOnlyCom1ToCom8) {
     const Pty& com9 = AddPort(9);
     const int watcher = inotify_init1(IN_NONBLOCK);
     ASSERT_GE(watcher, 0);
-    ASSERT_GE(inotify_add_watch(watcher, com9.slavePath.c_str(),
+    ASSERT_GE(inotify_add_watch(watcher, com9.SlavePath().c_str(),
                                 IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE),
               0);
 
@@ -247,7 +241,7 @@ TEST_F(TavrinPorts, ReadBytesDispatchesMessagesBetweenBytes) {
     const Pty& pty = AddPort(7);
     ASSERT_EQ(tavrin::OpenPort(7, 9600, 'N', 8, 1, 1), 7);
     const uint8_t sent[] = {0x01, 0x0A, 0x0D, 0xFF, 0x00};
-    ASSERT_EQ(write(pty.master, sent, sizeof sent), static_cast<ssize_t>(sizeof sent));
+    ASSERT_EQ(write(pty.Master(), sent, sizeof sent), static_cast<ssize_t>(sizeof sent));
     ASSERT_TRUE(WaitForWaiting(7, sizeof sent));
 
     dispatched = 0;
@@ -265,7 +259,7 @@ TEST_F(TavrinPorts, ReadBytesDispatchesMessagesBetweenBytes) {
     EXPECT_EQ(tavrin::ReadBytes(7, got, 0), 0);
 
     // A purge drops what is waiting.
-    ASSERT_EQ(write(pty.master, sent, 3), 3);
+    ASSERT_EQ(write(pty.Master(), sent, 3), 3);
     ASSERT_TRUE(WaitForWaiting(7, 3));
     EXPECT_TRUE(tavrin::PurgePort(7, platform::serial::kPurgeRxClear));
     EXPECT_EQ(tavrin::BytesWaiting(7), 0u);

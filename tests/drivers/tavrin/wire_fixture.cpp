@@ -16,7 +16,7 @@ void WireTest::SetUp() {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     setenv("TERVOLAN_COM_DIR", dir_.c_str(), 1);
-    link_ = std::make_unique<modbussim::PtyLink>(modbussim::ComLinkPath(dir_, kPort));
+    link_ = std::make_unique<modbussim::PtyLink>(ptycom::ComLinkPath(dir_, kPort));
     ResetInstance();
     ASSERT_EQ(tavrin::OpenPort(kPort, 9600, 'N', 8, 1, 1), kPort);
 }
