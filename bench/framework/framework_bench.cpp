@@ -66,10 +66,21 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 // --- A driver whose handlers all return 0 (grl40's record shape) ---
 
 FRAMEWORK_DEFINE_DRIVER(16, 4, 8, "BENCH.HLP",
-                        {framework::NoAction, framework::NoAction, framework::NoAction,
-                         framework::NoAction, framework::NoAction, framework::NoAction,
-                         framework::NoAction, framework::NoAction, framework::NoAction,
-                         framework::NoAction, framework::NoAction, framework::NoAction, nullptr})
+                        {
+                            .startRun = framework::NoAction,
+                            .stopRun = framework::NoAction,
+                            .clearOutputs = framework::NoAction,
+                            .preRead = framework::NoAction,
+                            .readInputs = framework::NoAction,
+                            .writeOutputs = framework::NoAction,
+                            .reserved5 = framework::NoAction,
+                            .reserved6 = framework::NoAction,
+                            .createDefault = framework::NoAction,
+                            .createAndLoad = framework::NoAction,
+                            .saveParameters = framework::NoAction,
+                            .closeInstance = framework::NoAction,
+                            .showSheet = nullptr,
+                        })
 
 namespace {
 

@@ -28,7 +28,18 @@ using InstanceHandler = int32_t (*)(DriverInstance* instance);
 using ShowSheetHandler = int32_t (*)(WindowHandle parent, SheetContext* sheet,
                                      uint32_t instanceNumber);
 
+// Handlers are given by name, with designated initialisers in this order:
+//   {.startRun = StartRun, .stopRun = StopRun, ..., .showSheet = ShowSheet}
+// A handler left out is null and acts as NoAction (a null showSheet makes
+// Configure fail). Names are checked by the compiler, and a list given by
+// position does not compile (notByPosition below), so two handlers can never be
+// swapped unnoticed.
+struct HandlersByName {
+    explicit HandlersByName() = default;
+};
+
 struct DriverHandlers {
+    [[no_unique_address]] HandlersByName notByPosition = HandlersByName{};
     InstanceHandler startRun;
     InstanceHandler stopRun;
     InstanceHandler clearOutputs;

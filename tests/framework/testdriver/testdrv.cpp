@@ -219,8 +219,18 @@ uint32_t RecordField(const framework::DriverInstance* instance, uint32_t offset)
 
 FRAMEWORK_DEFINE_DRIVER(testdrv::kRecordSize, testdrv::kNumberOffset, testdrv::kCapacity,
                         testdrv::kHelpFile,
-                        {testdrv::StartRun, testdrv::StopRun, testdrv::ClearOutputs,
-                         testdrv::PreRead, testdrv::ReadInputs, testdrv::WriteOutputs,
-                         testdrv::Reserved5, testdrv::Reserved6, testdrv::CreateDefault,
-                         testdrv::CreateAndLoad, testdrv::SaveParameters, testdrv::CloseInstance,
-                         testdrv::ShowSheet})
+                        {
+                            .startRun = testdrv::StartRun,
+                            .stopRun = testdrv::StopRun,
+                            .clearOutputs = testdrv::ClearOutputs,
+                            .preRead = testdrv::PreRead,
+                            .readInputs = testdrv::ReadInputs,
+                            .writeOutputs = testdrv::WriteOutputs,
+                            .reserved5 = testdrv::Reserved5,
+                            .reserved6 = testdrv::Reserved6,
+                            .createDefault = testdrv::CreateDefault,
+                            .createAndLoad = testdrv::CreateAndLoad,
+                            .saveParameters = testdrv::SaveParameters,
+                            .closeInstance = testdrv::CloseInstance,
+                            .showSheet = testdrv::ShowSheet,
+                        })
