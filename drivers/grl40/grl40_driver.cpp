@@ -39,7 +39,7 @@ constexpr const char* kMessageTitle = "GRL40";
 
 void ShowErrorMessage(uint32_t stringId) {
     char text[kMessageBufferSize];
-    platform::LoadString(stringId, text, kMessageBufferSize);
+    platform::LoadStringResource(stringId, text, kMessageBufferSize);
     platform::ShowMessage(text, kMessageTitle, platform::MessageIcon::Error);
 }
 

@@ -1,6 +1,5 @@
 // The small Win32 wrappers of the platform layer, under Wine.
 #include <windows.h>
-#undef LoadString
 
 #include <gtest/gtest.h>
 
@@ -99,7 +98,7 @@ TEST(PlatformWin32, ModuleHandleAndMissingStrings) {
     platform::SetModuleHandle(GetModuleHandleA(nullptr));
     EXPECT_EQ(platform::ModuleHandle(), GetModuleHandleA(nullptr));
     char buffer[16] = "unchanged";
-    EXPECT_EQ(platform::LoadString(1, buffer, sizeof buffer), 0);  // no table, no resource
+    EXPECT_EQ(platform::LoadStringResource(1, buffer, sizeof buffer), 0);  // no table, no resource
     EXPECT_STREQ(buffer, "");
     platform::SetModuleHandle(nullptr);
 }
