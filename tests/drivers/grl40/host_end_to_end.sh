@@ -4,7 +4,7 @@
 #
 #   host_end_to_end.sh [--dropout] --sim <grl40-sim> --host <tervolan-host> --driver <grl40.so>
 #   host_end_to_end.sh [--dropout] --sim <grl40-sim> --host <tervolan-host.exe> --driver <grl40.dio> \
-#          --wine <cmake/wine-run.sh> --com-dir <win32 build>/wine-com
+#          --wine <tests/wine/wine-run.sh> --com-dir <win32 build>/wine-com
 #
 # Natively the COM directory is a fresh temporary one (TERVOLAN_COM_DIR).
 # Under Wine it is the build tree's wine-com folder, to which the Wine harness
