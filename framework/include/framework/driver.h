@@ -106,11 +106,8 @@ Record& RecordOf(DriverInstance* instance) {
 
 }  // namespace framework
 
-// tableIndex policy (details in framework/src/driver_entry.cpp): a command
-// that locates its instance answers -1 without running a handler when the
-// slot's index is not below liveCount; Close also runs its handler on a
-// position below capacity that is not live (liveCount and the table unchanged)
-// unless that position holds a copy left behind by a compaction.
+// The one export. An index that is not live is refused as docs/decisions.md
+// ("Table index from the host") says.
 TV_EXPORT int32_t TV_CDECL DriverEntry(uint32_t instanceNumber, uint32_t command,
                                        framework::HostContext* context, framework::DriverSlot* slot,
                                        const char* parameterFile);
