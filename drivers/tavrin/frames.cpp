@@ -19,6 +19,24 @@ uint8_t HexValue(char c) {
     return static_cast<uint8_t>(value);
 }
 
+// Clears the frame area; for a request of q registers within limit, writes
+// its first six bytes (slave, function, first address high and low, quantity
+// high and low). False, leaving an empty frame, beyond the limit.
+bool StartRequest(const RequestEntry& entry, int32_t q, int32_t limit, FrameArea& frame) {
+    std::memset(frame.bytes, 0, sizeof frame.bytes);
+    frame.length = 0;
+    frame.replyLength = 0;
+    if (q < 0 || q > limit) return false;
+    uint8_t* b = frame.bytes;
+    b[0] = entry.numescl;
+    b[1] = entry.numfonc;
+    b[2] = static_cast<uint8_t>(entry.varescl >> 8);
+    b[3] = static_cast<uint8_t>(entry.varescl);
+    b[4] = 0;
+    b[5] = static_cast<uint8_t>(q);
+    return true;
+}
+
 void Fail(TavrinInstance& instance, int32_t code, const framework::HostContext* context) {
     PurgePort(instance.port, kPurgeQueues);
     instance.expectedLength = 0;
@@ -58,37 +76,18 @@ int32_t WriteQuantity(const RequestEntry& entry) {
 }
 
 bool BuildReadFrame(const RequestEntry& entry, FrameArea& frame) {
-    std::memset(frame.bytes, 0, sizeof frame.bytes);
-    frame.length = 0;
-    frame.replyLength = 0;
     const int32_t q = ReadQuantity(entry);
-    if (q > kMaxReadRegisters) return false;
-    uint8_t* b = frame.bytes;
-    b[0] = entry.numescl;
-    b[1] = entry.numfonc;
-    b[2] = static_cast<uint8_t>(entry.varescl >> 8);
-    b[3] = static_cast<uint8_t>(entry.varescl);
-    b[4] = 0;
-    b[5] = static_cast<uint8_t>(q);
-    frame.length = Crc16(b, 6);
+    if (!StartRequest(entry, q, kMaxReadRegisters, frame)) return false;
+    frame.length = Crc16(frame.bytes, 6);
     frame.replyLength = 5 + 2 * q;
     return true;
 }
 
 bool BuildWriteFrame(const RequestEntry& entry, int32_t writeMode,
                      const framework::HostContext* context, FrameArea& frame) {
-    std::memset(frame.bytes, 0, sizeof frame.bytes);
-    frame.length = 0;
-    frame.replyLength = 0;
     const int32_t q = WriteQuantity(entry);
-    if (q < 0 || q > kMaxWriteRegisters) return false;
+    if (!StartRequest(entry, q, kMaxWriteRegisters, frame)) return false;
     uint8_t* b = frame.bytes;
-    b[0] = entry.numescl;
-    b[1] = entry.numfonc;
-    b[2] = static_cast<uint8_t>(entry.varescl >> 8);
-    b[3] = static_cast<uint8_t>(entry.varescl);
-    b[4] = 0;
-    b[5] = static_cast<uint8_t>(q);
     b[6] = static_cast<uint8_t>(2 * q);
     if (writeMode == 0 && context != nullptr) {
         if (entry.typevarexe == framework::OutputBits) {
