@@ -1,44 +1,34 @@
-// List operations on an instance record for the tests. The record is a packed
-// layout: its list heads are read and written by value, never bound to a
-// reference.
+// List operations on an instance record for the tests, by the driver's own
+// record-level operations (the record is packed: its list heads are never
+// bound to a reference).
 #pragma once
 
+#include <initializer_list>
+
 #include "entry_lists.h"
+#include "exchange_guard.h"
 #include "tavrin_instance.h"
 
 namespace tavrintest {
 
 inline tavrin::RequestEntry* AddRequest(tavrin::TavrinInstance& record) {
-    tavrin::RequestEntry* head = record.requests;
-    tavrin::RequestEntry* entry = tavrin::AppendEntry(head);
-    record.requests = head;
-    return entry;
+    return tavrin::AppendRequest(record);
 }
 
 inline tavrin::FrameEntry* AddWatchdog(tavrin::TavrinInstance& record) {
-    tavrin::FrameEntry* head = record.watchdogs;
-    tavrin::FrameEntry* entry = tavrin::AppendEntry(head);
-    record.watchdogs = head;
-    return entry;
+    return tavrin::AppendFrame(record, tavrin::ListKind::Watchdogs);
 }
 
 inline tavrin::FrameEntry* AddInitFrame(tavrin::TavrinInstance& record) {
-    tavrin::FrameEntry* head = record.initFrames;
-    tavrin::FrameEntry* entry = tavrin::AppendEntry(head);
-    record.initFrames = head;
-    return entry;
+    return tavrin::AppendFrame(record, tavrin::ListKind::InitFrames);
 }
 
+// Frees every entry of the three lists (no step may be running).
 inline void ClearLists(tavrin::TavrinInstance& record) {
-    tavrin::RequestEntry* requests = record.requests;
-    while (requests != nullptr) tavrin::RemoveEntryAt(requests, 0);
-    record.requests = nullptr;
-    tavrin::FrameEntry* watchdogs = record.watchdogs;
-    while (watchdogs != nullptr) tavrin::RemoveEntryAt(watchdogs, 0);
-    record.watchdogs = nullptr;
-    tavrin::FrameEntry* initFrames = record.initFrames;
-    while (initFrames != nullptr) tavrin::RemoveEntryAt(initFrames, 0);
-    record.initFrames = nullptr;
+    for (tavrin::ListKind list :
+         {tavrin::ListKind::Requests, tavrin::ListKind::Watchdogs, tavrin::ListKind::InitFrames}) {
+        while (tavrin::CountEntries(record, list) > 0) tavrin::RemoveEntryAt(record, list, 0);
+    }
 }
 
 }  // namespace tavrintest
