@@ -67,6 +67,12 @@ struct Host {
     framework::HostContext* context() { return host.context(); }
 };
 
+void RemoveRequests(tavrin::TavrinInstance& record) {
+    while (tavrin::CountEntries(record, tavrin::ListKind::Requests) > 0) {
+        tavrin::RemoveEntryAt(record, tavrin::ListKind::Requests, 0);
+    }
+}
+
 std::string comDir;
 
 // An instance reading `registers` holding registers from slave 1 on port.
@@ -78,9 +84,7 @@ struct ReadInstance {
         record.format = 8;
         record.stop = 1;
         record.errorWord = 250;
-        tavrin::RequestEntry* head = nullptr;  // the record is packed: no reference
-        tavrin::RequestEntry* read = tavrin::AppendEntry(head);
-        record.requests = head;
+        tavrin::RequestEntry* read = tavrin::AppendRequest(record);
         read->numescl = 1;
         read->numfonc = 3;
         read->nbvar = registers;
@@ -90,9 +94,7 @@ struct ReadInstance {
     }
     ~ReadInstance() {
         tavrin::ClosePort(record.port);
-        tavrin::RequestEntry* head = record.requests;
-        while (head != nullptr) tavrin::RemoveEntryAt(head, 0);
-        record.requests = nullptr;
+        RemoveRequests(record);
     }
     tavrin::TavrinInstance record{};
 };
@@ -267,9 +269,7 @@ void BM_IdleStep(benchmark::State& state) {
     record.started = 1;
     record.phase = 1;
     for (int64_t i = 0; i < state.range(0); ++i) {
-        tavrin::RequestEntry* head = record.requests;
-        tavrin::RequestEntry* e = tavrin::AppendEntry(head);
-        record.requests = head;
+        tavrin::RequestEntry* e = tavrin::AppendRequest(record);
         e->numfonc = i % 2 == 0 ? 3 : 16;
         e->periode = 0x7FFFFFFF;
         e->lastSent = platform::TickCount();
@@ -278,9 +278,7 @@ void BM_IdleStep(benchmark::State& state) {
         tavrin::ExchangeStep(record, host.context(), 3);
         benchmark::DoNotOptimize(record.phase);
     }
-    tavrin::RequestEntry* head = record.requests;
-    while (head != nullptr) tavrin::RemoveEntryAt(head, 0);
-    record.requests = nullptr;
+    RemoveRequests(record);
 }
 BENCHMARK(BM_IdleStep)->Arg(0)->Arg(16)->Arg(256);
 
