@@ -1,7 +1,8 @@
-// The small Win32 wrappers of the platform layer, under Wine.
-#include <windows.h>
-
+// The small Win32 wrappers of the platform layer, under Wine. windows.h comes
+// before the platform's headers, as in every dialog file: none of their names
+// may clash with its macros.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "platform/clock.h"
 #include "platform/library.h"
