@@ -34,8 +34,9 @@ struct TestHostConfig {
     uint32_t inputs = 64;
     uint32_t outputs = 64;
     uint32_t words = 256;
-    uint32_t inputBase = 16;
-    uint32_t outputBase = 256;
+    uint32_t inputBase = 16;  // host bit index of input 0
+    // Host bit index of output 0; by default right after the inputs.
+    uint32_t outputBase = refhost::VariableCounts::kOutputsAfterInputs;
     uint32_t online = 1;
     uint8_t runState = framework::kRunStateStopped;
     // The card behind the service codes 0 to 3, kept alive by the caller;
