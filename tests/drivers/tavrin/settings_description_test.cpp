@@ -71,7 +71,7 @@ TEST(TavrinSettingsDescription, ASaveWritesEveryKeyOnceInItsOrder) {
     alignas(8) unsigned char loadedBytes[tavrin::kRecordSize] = {};
     TavrinInstance& loaded = *reinterpret_cast<TavrinInstance*>(loadedBytes);
     ASSERT_EQ(framework::LoadSettings(table, &loaded, 2, file), 0);
-    EXPECT_EQ(loaded.parity, 'E');
+    EXPECT_EQ(+loaded.parity, 'E');
     EXPECT_EQ(+loaded.errorWord, 0);
     ASSERT_EQ(tavrin::CountEntries(loaded, tavrin::ListKind::Requests), 1);
     EXPECT_EQ(tavrin::EntryAt(loaded.requests, 0)->numescl, 7);
@@ -82,9 +82,10 @@ TEST(TavrinSettingsDescription, ASaveWritesEveryKeyOnceInItsOrder) {
         if (group.rows != nullptr) group.rows->clear(&loaded);
         if (group.rows != nullptr) group.rows->clear(&record);
     }
-    EXPECT_EQ(loaded.requests, nullptr);
-    EXPECT_EQ(loaded.watchdogs, nullptr);
-    EXPECT_EQ(loaded.initFrames, nullptr);
+    // (Packed fields are compared by value, never bound to a reference.)
+    EXPECT_TRUE(loaded.requests == nullptr);
+    EXPECT_TRUE(loaded.watchdogs == nullptr);
+    EXPECT_TRUE(loaded.initFrames == nullptr);
 }
 
 }  // namespace
