@@ -1,6 +1,10 @@
-# tervolan_add_driver(<name> SOURCES ... STRINGS <strings.inc>)
+# tervolan_add_driver(<name> SOURCES ... STRINGS <strings.inc> [SETTINGS ...])
 #
 # Builds:
+#   <name>_settings (with SETTINGS) a static library with the driver's settings
+#                   description and what it needs to load and save a record:
+#                   nothing in it uses the library's state or string table, so
+#                   that a program may link several drivers' settings;
 #   <name>_core     a static library with the driver's code, for unit tests;
 #   <name>_strings  the driver's string table as code (tests link it with
 #                   <name>_core; the native driver library uses it too);
@@ -11,13 +15,19 @@
 # STRINGTABLE resource on Windows and a table in the code natively. Each line
 # of it reads DRIVER_STRING(id, "text"), in UTF-8.
 function(tervolan_add_driver name)
-  cmake_parse_arguments(D "" "STRINGS" "SOURCES" ${ARGN})
+  cmake_parse_arguments(D "" "STRINGS" "SOURCES;SETTINGS" ${ARGN})
   get_filename_component(strings_file ${D_STRINGS} ABSOLUTE)
   set(gen_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_generated)
 
   add_library(${name}_core STATIC ${D_SOURCES})
   target_link_libraries(${name}_core PUBLIC framework platform)
   target_include_directories(${name}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  if(D_SETTINGS)
+    add_library(${name}_settings STATIC ${D_SETTINGS})
+    target_link_libraries(${name}_settings PUBLIC framework_settings)
+    target_include_directories(${name}_settings PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name}_core PUBLIC ${name}_settings)
+  endif()
 
   set(table_source ${gen_dir}/${name}_strings.cpp)
   file(WRITE ${table_source}.in

@@ -18,7 +18,7 @@ if(WIN32)
   foreach(gtest_target gtest gtest_main gmock gmock_main)
     target_compile_options(${gtest_target} PRIVATE -w)
   endforeach()
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/cmake/wine-run.sh" CACHE STRING "" FORCE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tests/wine/wine-run.sh" CACHE STRING "" FORCE)
 else()
   find_package(GTest REQUIRED)
   include(GoogleTest)
@@ -43,7 +43,7 @@ function(tervolan_add_test name)
     # At -O2 GCC 12 reports null dereferences inside inlined libstdc++ and
     # GoogleTest code of the tests (stream buffers, iterators): false alarms.
     target_compile_options(${name} PRIVATE -Wno-null-dereference)
-    # Run by cmake/wine-run.sh in the build tree's Wine session (tests/wine).
+    # Run by tests/wine/wine-run.sh in the build tree's Wine session (tests/wine).
     add_dependencies(${name} wine_harness)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "wine;${T_LABELS}"

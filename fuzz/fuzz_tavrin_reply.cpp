@@ -15,8 +15,6 @@
 // the reply's registers.
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +29,7 @@
 #include "framework/host_abi.h"
 #include "platform/clock.h"
 #include "port_layer.h"
+#include "pty_com_link.h"
 #include "tavrin_instance.h"
 
 namespace {
@@ -39,8 +38,9 @@ constexpr int32_t kPort = 3;
 constexpr uint32_t kInputBase = 100;
 constexpr uint32_t kOutputBase = 1000;
 
+// The line: the fuzzer writes the slave's bytes on its master side.
+ptycom::PtyComLink g_line;
 int g_master = -1;
-int g_slave = -1;
 std::string g_dir;
 
 // The host of one input: tables of the sizes it declares.
@@ -128,19 +128,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (::mkdtemp(pattern) == nullptr) Fail("mkdtemp");
     g_dir = pattern;
     ::setenv("TERVOLAN_COM_DIR", g_dir.c_str(), 1);
-    char name[256] = {};
-    if (::openpty(&g_master, &g_slave, name, nullptr, nullptr) != 0) Fail("openpty");
-    termios tio{};
-    ::tcgetattr(g_slave, &tio);
-    ::cfmakeraw(&tio);
-    ::tcsetattr(g_slave, TCSANOW, &tio);
-    ::fcntl(g_master, F_SETFL, ::fcntl(g_master, F_GETFL) | O_NONBLOCK);
-    const std::string link = g_dir + "/com" + std::to_string(kPort);
-    if (::symlink(name, link.c_str()) != 0) Fail("symlink");
+    std::string error;
+    if (!g_line.Open(ptycom::ComLinkPath(g_dir, kPort), &error)) Fail(error.c_str());
+    g_master = g_line.Master();
     if (tavrin::OpenPort(kPort, 9600, 'N', 8, 1, 0) != kPort) Fail("OpenPort");
     std::atexit([] {
         tavrin::ClosePort(kPort);
-        ::unlink((g_dir + "/com" + std::to_string(kPort)).c_str());
+        g_line.Close();
         ::rmdir(g_dir.c_str());
     });
     return 0;

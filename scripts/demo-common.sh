@@ -28,7 +28,7 @@ demo_init() {
         host=$build/host/tervolan-host.exe
         driver=$build/drivers/$driver_name/$driver_name.dio
         comdir=$build/wine-com
-        run=("$root/cmake/wine-run.sh" "$host")
+        run=("$root/tests/wine/wine-run.sh" "$host")
     else
         host=$native/host/tervolan-host
         driver=$native/drivers/$driver_name/$driver_name.so

@@ -6,7 +6,7 @@
 # Builds nothing: it uses the native build tree (TERVOLAN_NATIVE_BUILD,
 # default build/native) for the box simulator, and for the host and grl40.so;
 # with --win32, the win32 tree (TERVOLAN_WIN32_BUILD, default build/win32) for
-# tervolan-host.exe and grl40.dio, run under Wine by cmake/wine-run.sh, whose
+# tervolan-host.exe and grl40.dio, run under Wine by tests/wine/wine-run.sh, whose
 # prefix maps COM2 to <win32 build>/wine-com/com2.
 #
 # The box's inputs walk one bit every 400 ms; the host walks one output bit per

@@ -7,7 +7,7 @@
 # Builds nothing: it uses the native build tree (TERVOLAN_NATIVE_BUILD,
 # default build/native) for the slave, and for the host and tavrin.so; with
 # --win32, the win32 tree (TERVOLAN_WIN32_BUILD, default build/win32) for
-# tervolan-host.exe and tavrin.dio, run under Wine by cmake/wine-run.sh, whose
+# tervolan-host.exe and tavrin.dio, run under Wine by tests/wine/wine-run.sh, whose
 # prefix maps COM3 to <win32 build>/wine-com/com3.
 #
 # What to watch: words 0..7 (holding registers 0..7), 8..11 (input registers

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds both targets and runs every test: natively, under the sanitizers, the
-# fuzzers for a short while and, for the 32-bit Windows libraries, under Wine.
+# fuzzers for a short while and, for the 32-bit Windows libraries, under Wine;
+# then builds the release preset (benchmarks included).
 # Installs what it needs first.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,7 @@ bash scripts/install-deps.sh || exit 1
 status=0
 logs=$(mktemp -d)
 
-run() {  # run <preset>
+build() {  # build <preset>
     local preset=$1
     echo "=== ${preset}: configure and build"
     cmake --preset "$preset" >"$logs/$preset-configure.log" 2>&1 || {
@@ -20,6 +21,11 @@ run() {  # run <preset>
         echo "build of ${preset} failed"
         return 1
     fi
+}
+
+run() {  # run <preset>: build it, then its tests
+    local preset=$1
+    build "$preset" || return 1
     echo "=== ${preset}: tests"
     ctest --preset "$preset" 2>&1 | tee "$logs/$preset-test.log" | grep -E -v '^ +Start|Passed +[0-9.]+ sec$'
     return "${PIPESTATUS[0]}"
@@ -31,6 +37,10 @@ run() {  # run <preset>
 for preset in native fuzz asan win32; do
     run "$preset" || status=1
 done
+# The optimised build (what the benchmarks are measured with) is built so that
+# its stricter optimiser warnings cannot break it unseen; its programs are not
+# run here.
+build release || status=1
 
 passed=0
 failed=0

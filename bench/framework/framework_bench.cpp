@@ -13,6 +13,7 @@
 #include <new>
 
 #include "framework/driver.h"
+#include "test_host.h"
 
 // --- Allocation counting ---
 
@@ -65,30 +66,40 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 // --- A driver whose handlers all return 0 (grl40's record shape) ---
 
 FRAMEWORK_DEFINE_DRIVER(16, 4, 8, "BENCH.HLP",
-                        {framework::NoAction, framework::NoAction, framework::NoAction,
-                         framework::NoAction, framework::NoAction, framework::NoAction,
-                         framework::NoAction, framework::NoAction, framework::NoAction,
-                         framework::NoAction, framework::NoAction, framework::NoAction, nullptr})
+                        {
+                            .startRun = framework::NoAction,
+                            .stopRun = framework::NoAction,
+                            .clearOutputs = framework::NoAction,
+                            .preRead = framework::NoAction,
+                            .readInputs = framework::NoAction,
+                            .writeOutputs = framework::NoAction,
+                            .reserved5 = framework::NoAction,
+                            .reserved6 = framework::NoAction,
+                            .createDefault = framework::NoAction,
+                            .createAndLoad = framework::NoAction,
+                            .saveParameters = framework::NoAction,
+                            .closeInstance = framework::NoAction,
+                            .showSheet = nullptr,
+                        })
 
 namespace {
 
+// DriverEntry called directly (the dispatch alone is measured), with the test
+// host's context.
 struct Host {
-    framework::HostContext context{};
-    uint16_t words[64] = {};
+    testsupport::TestHost host{{.words = 64, .recordCalls = false}};
     framework::DriverSlot slot{};
     const char* parameterFile = "/nonexistent/bench.ini";
 
     Host() {
         framework::LibraryLoaded(nullptr);
-        context.words = words;
-        context.tableSizes[framework::Words] = 64;
         // Two live instances; the benchmarks address the second.
         framework::DriverSlot first{};
         Call(1, framework::CreateDefault, first);
         Call(2, framework::CreateDefault, slot);
     }
     int32_t Call(uint32_t number, uint32_t command, framework::DriverSlot& s) {
-        return DriverEntry(number, command, &context, &s, parameterFile);
+        return DriverEntry(number, command, host.context(), &s, parameterFile);
     }
 };
 

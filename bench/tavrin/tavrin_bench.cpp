@@ -33,6 +33,7 @@
 #include "platform/clock.h"
 #include "port_layer.h"
 #include "scripted_slave.h"
+#include "test_host.h"
 
 // Allocations made on a thread that counts them.
 namespace {
@@ -53,46 +54,24 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A host with 256 words and 256 bits of each kind.
+// A host with 256 words and 256 bits of each kind, recording nothing (the
+// allocation count includes what the host does during a call).
 struct Host {
-    static uint8_t bits[1024];
-    static int32_t TV_CDECL SetBit(uint32_t index, uint32_t value) {
-        bits[index % 1024] = static_cast<uint8_t>(value & 1u);
-        return 0;
-    }
-    static uint32_t TV_CDECL SetBits8(uint32_t index, uint32_t byte) {
-        for (uint32_t b = 0; b < 8; ++b) bits[(index + b) % 1024] = (byte >> b) & 1u;
-        return index + 8;
-    }
-    static int32_t TV_CDECL GetBit(uint32_t index, uint8_t* out) {
-        *out = bits[index % 1024];
-        return 0;
-    }
-    static uint32_t TV_CDECL GetBits8(uint32_t index, uint8_t* out) {
-        uint8_t byte = 0;
-        for (uint32_t b = 0; b < 8; ++b)
-            byte = static_cast<uint8_t>(byte | bits[(index + b) % 1024] << b);
-        *out = byte;
-        return index + 8;
-    }
-    Host() {
-        context.inputBase = 0;
-        context.outputBase = 512;
-        context.words = words.data();
-        context.tableSizes[framework::InputBits] = 256;
-        context.tableSizes[framework::OutputBits] = 256;
-        context.tableSizes[framework::Words] = 256;
-        context.setBit = SetBit;
-        context.setBits8 = SetBits8;
-        context.getBit = GetBit;
-        context.getBits8 = GetBits8;
-        context.runState = framework::kRunStateRunning;
-        context.online = 1;
-    }
-    std::vector<uint16_t> words = std::vector<uint16_t>(256, 0);
-    framework::HostContext context{};
+    testsupport::TestHost host{{.inputs = 256,
+                                .outputs = 256,
+                                .words = 256,
+                                .inputBase = 0,
+                                .outputBase = 512,
+                                .runState = framework::kRunStateRunning,
+                                .recordCalls = false}};
+    framework::HostContext* context() { return host.context(); }
 };
-uint8_t Host::bits[1024];
+
+void RemoveRequests(tavrin::TavrinInstance& record) {
+    while (tavrin::CountEntries(record, tavrin::ListKind::Requests) > 0) {
+        tavrin::RemoveEntryAt(record, tavrin::ListKind::Requests, 0);
+    }
+}
 
 std::string comDir;
 
@@ -105,9 +84,7 @@ struct ReadInstance {
         record.format = 8;
         record.stop = 1;
         record.errorWord = 250;
-        tavrin::RequestEntry* head = nullptr;  // the record is packed: no reference
-        tavrin::RequestEntry* read = tavrin::AppendEntry(head);
-        record.requests = head;
+        tavrin::RequestEntry* read = tavrin::AppendRequest(record);
         read->numescl = 1;
         read->numfonc = 3;
         read->nbvar = registers;
@@ -117,9 +94,7 @@ struct ReadInstance {
     }
     ~ReadInstance() {
         tavrin::ClosePort(record.port);
-        tavrin::RequestEntry* head = record.requests;
-        while (head != nullptr) tavrin::RemoveEntryAt(head, 0);
-        record.requests = nullptr;
+        RemoveRequests(record);
     }
     tavrin::TavrinInstance record{};
 };
@@ -150,7 +125,7 @@ double TavrinRate(modbussim::LibmodbusSlave& slave, double seconds, int register
     const uint64_t before = slave.Served();
     const auto start = Clock::now();
     while (Seconds(start) < seconds) {
-        tavrin::ExchangeStep(instance.record, &host.context, 3);
+        tavrin::ExchangeStep(instance.record, host.context(), 3);
         Pace(pause, watchFd, instance.record);
     }
     const double rate = static_cast<double>(slave.Served() - before) / Seconds(start);
@@ -158,10 +133,11 @@ double TavrinRate(modbussim::LibmodbusSlave& slave, double seconds, int register
     // line for the other master.
     const auto end = Clock::now();
     while (instance.record.expectedLength != 0 && Seconds(end) < 0.5) {
-        tavrin::ExchangeStep(instance.record, &host.context, 3);
+        tavrin::ExchangeStep(instance.record, host.context(), 3);
     }
     close(watchFd);
-    if (host.words[250] != 0) std::printf("  (tavrin reported error 0x%04X)\n", host.words[250]);
+    if (host.host.Word(250) != 0)
+        std::printf("  (tavrin reported error 0x%04X)\n", host.host.Word(250));
     return rate;
 }
 
@@ -213,8 +189,8 @@ void LineEfficiency(uint32_t baud, int registers, double seconds) {
     const auto start = Clock::now();
     auto next = start;
     while (Seconds(start) < seconds) {
-        tavrin::ExchangeStep(instance.record, &host.context, 3);
-        tavrin::ExchangeStep(instance.record, &host.context, 4);
+        tavrin::ExchangeStep(instance.record, host.context(), 3);
+        tavrin::ExchangeStep(instance.record, host.context(), 4);
         next += std::chrono::milliseconds(1);
         std::this_thread::sleep_until(next);
     }
@@ -261,8 +237,8 @@ void CountAllocations(uint32_t cycles) {
                              "tavrin_pc32_timeout_1_2=500\n";
     Host host;
     framework::DriverSlot slot{};
-    if (DriverEntry(1, framework::CreateAndLoad, &host.context, &slot, params.c_str()) != 0 ||
-        DriverEntry(1, framework::Start, &host.context, &slot, params.c_str()) != 9) {
+    if (DriverEntry(1, framework::CreateAndLoad, host.context(), &slot, params.c_str()) != 0 ||
+        DriverEntry(1, framework::Start, host.context(), &slot, params.c_str()) != 9) {
         std::printf("  cannot create and start an instance\n");
         return;
     }
@@ -273,15 +249,15 @@ void CountAllocations(uint32_t cycles) {
         const uint32_t command = i % 50 == 49 ? framework::ClearOutputs
                                  : i % 2 == 0 ? framework::ReadInputs
                                               : framework::WriteOutputs;
-        DriverEntry(1, command, &host.context, &slot, params.c_str());
+        DriverEntry(1, command, host.context(), &slot, params.c_str());
         if (i % 4 == 3) usleep(100);
     }
     countAllocations = false;
     std::printf("  %u cycle commands, %llu transactions served: %llu heap allocations\n", cycles,
                 static_cast<unsigned long long>(slave.Served() - before),
                 static_cast<unsigned long long>(allocations));
-    DriverEntry(1, framework::Stop, &host.context, &slot, params.c_str());
-    DriverEntry(1, framework::Close, &host.context, &slot, params.c_str());
+    DriverEntry(1, framework::Stop, host.context(), &slot, params.c_str());
+    DriverEntry(1, framework::Close, host.context(), &slot, params.c_str());
 }
 
 // 3a. One step with nothing due: a read pass over `requests` requests whose
@@ -293,20 +269,16 @@ void BM_IdleStep(benchmark::State& state) {
     record.started = 1;
     record.phase = 1;
     for (int64_t i = 0; i < state.range(0); ++i) {
-        tavrin::RequestEntry* head = record.requests;
-        tavrin::RequestEntry* e = tavrin::AppendEntry(head);
-        record.requests = head;
+        tavrin::RequestEntry* e = tavrin::AppendRequest(record);
         e->numfonc = i % 2 == 0 ? 3 : 16;
         e->periode = 0x7FFFFFFF;
         e->lastSent = platform::TickCount();
     }
     for (auto _ : state) {
-        tavrin::ExchangeStep(record, &host.context, 3);
+        tavrin::ExchangeStep(record, host.context(), 3);
         benchmark::DoNotOptimize(record.phase);
     }
-    tavrin::RequestEntry* head = record.requests;
-    while (head != nullptr) tavrin::RemoveEntryAt(head, 0);
-    record.requests = nullptr;
+    RemoveRequests(record);
 }
 BENCHMARK(BM_IdleStep)->Arg(0)->Arg(16)->Arg(256);
 

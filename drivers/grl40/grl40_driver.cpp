@@ -39,7 +39,7 @@ constexpr const char* kMessageTitle = "GRL40";
 
 void ShowErrorMessage(uint32_t stringId) {
     char text[kMessageBufferSize];
-    platform::LoadString(stringId, text, kMessageBufferSize);
+    platform::LoadStringResource(stringId, text, kMessageBufferSize);
     platform::ShowMessage(text, kMessageTitle, platform::MessageIcon::Error);
 }
 
@@ -100,17 +100,17 @@ int32_t ShowSheet(framework::WindowHandle, framework::SheetContext*, uint32_t) {
 
 FRAMEWORK_DEFINE_DRIVER(16, 4, 1, "GRL40.HLP",
                         {
-                            grl40::StartRun,      // startRun
-                            grl40::StopRun,       // stopRun
-                            grl40::ClearOutputs,  // clearOutputs
-                            framework::NoAction,  // preRead
-                            grl40::ReadInputs,    // readInputs
-                            grl40::WriteOutputs,  // writeOutputs
-                            framework::NoAction,  // reserved5
-                            framework::NoAction,  // reserved6
-                            framework::NoAction,  // createDefault
-                            framework::NoAction,  // createAndLoad
-                            framework::NoAction,  // saveParameters
-                            framework::NoAction,  // closeInstance
-                            grl40::ShowSheet,     // showSheet
+                            .startRun = grl40::StartRun,
+                            .stopRun = grl40::StopRun,
+                            .clearOutputs = grl40::ClearOutputs,
+                            .preRead = framework::NoAction,
+                            .readInputs = grl40::ReadInputs,
+                            .writeOutputs = grl40::WriteOutputs,
+                            .reserved5 = framework::NoAction,
+                            .reserved6 = framework::NoAction,
+                            .createDefault = framework::NoAction,
+                            .createAndLoad = framework::NoAction,
+                            .saveParameters = framework::NoAction,
+                            .closeInstance = framework::NoAction,
+                            .showSheet = grl40::ShowSheet,
                         })

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/host_variables.h"
 #include "platform/clock.h"
 #include "platform/serial.h"
 #include "port_layer.h"
@@ -11,65 +12,29 @@ namespace {
 
 constexpr uint32_t kPurgeQueues = platform::serial::kPurgeTxClear | platform::serial::kPurgeRxClear;
 
-// Host variables, reached only inside the tables whose sizes the host gives.
-bool InTable(const framework::HostContext* context, uint32_t kind, int64_t first, int64_t count) {
-    if (context == nullptr || first < 0) return false;
-    return first + count <= static_cast<int64_t>(context->tableSizes[kind]);
-}
-
-void PutWord(const framework::HostContext* context, int64_t n, uint16_t value) {
-    if (context->words != nullptr && InTable(context, framework::Words, n, 1)) {
-        context->words[n] = value;
-    }
-}
-
-uint16_t GetWord(const framework::HostContext* context, int64_t n) {
-    if (context == nullptr || context->words == nullptr) return 0;
-    return InTable(context, framework::Words, n, 1) ? context->words[n] : 0;
-}
-
-// Stores byte into inputs n .. n+7 at host index `index`; returns the index
-// of the next byte. Inputs beyond the table are left alone.
-uint32_t PutInputByte(const framework::HostContext* context, uint32_t index, int64_t n,
-                      uint8_t byte) {
-    if (InTable(context, framework::InputBits, n, 8)) {
-        if (context->setBits8 != nullptr) return context->setBits8(index, byte);
-    } else if (context->setBit != nullptr) {
-        for (int bit = 0; bit < 8; ++bit) {
-            if (InTable(context, framework::InputBits, n + bit, 1)) {
-                context->setBit(index + bit, (byte >> bit) & 1u);
-            }
-        }
-    }
-    return index + 8;
-}
-
-// Fetches outputs n .. n+7 from host index `index`; outputs beyond the table
-// read as 0.
-uint8_t GetOutputByte(const framework::HostContext* context, uint32_t& index, int64_t n) {
-    uint8_t byte = 0;
-    if (context != nullptr && InTable(context, framework::OutputBits, n, 8)) {
-        if (context->getBits8 != nullptr) {
-            index = context->getBits8(index, &byte);
-            return byte;
-        }
-    } else if (context != nullptr && context->getBit != nullptr) {
-        for (int bit = 0; bit < 8; ++bit) {
-            if (!InTable(context, framework::OutputBits, n + bit, 1)) continue;
-            uint8_t value = 0;
-            context->getBit(index + bit, &value);
-            if (value != 0) byte = static_cast<uint8_t>(byte | (1u << bit));
-        }
-    }
-    index += 8;
-    return byte;
-}
-
 int32_t RegistersForBits(int32_t bits) { return bits / 16 + (bits % 16 != 0 ? 1 : 0); }
 
 uint8_t HexValue(char c) {
     const int value = static_cast<unsigned char>(c) >= 'A' ? c - 55 : c - 48;
     return static_cast<uint8_t>(value);
+}
+
+// Clears the frame area; for a request of q registers within limit, writes
+// its first six bytes (slave, function, first address high and low, quantity
+// high and low). False, leaving an empty frame, beyond the limit.
+bool StartRequest(const RequestEntry& entry, int32_t q, int32_t limit, FrameArea& frame) {
+    std::memset(frame.bytes, 0, sizeof frame.bytes);
+    frame.length = 0;
+    frame.replyLength = 0;
+    if (q < 0 || q > limit) return false;
+    uint8_t* b = frame.bytes;
+    b[0] = entry.numescl;
+    b[1] = entry.numfonc;
+    b[2] = static_cast<uint8_t>(entry.varescl >> 8);
+    b[3] = static_cast<uint8_t>(entry.varescl);
+    b[4] = 0;
+    b[5] = static_cast<uint8_t>(q);
+    return true;
 }
 
 void Fail(TavrinInstance& instance, int32_t code, const framework::HostContext* context) {
@@ -111,50 +76,31 @@ int32_t WriteQuantity(const RequestEntry& entry) {
 }
 
 bool BuildReadFrame(const RequestEntry& entry, FrameArea& frame) {
-    std::memset(frame.bytes, 0, sizeof frame.bytes);
-    frame.length = 0;
-    frame.replyLength = 0;
     const int32_t q = ReadQuantity(entry);
-    if (q > kMaxReadRegisters) return false;
-    uint8_t* b = frame.bytes;
-    b[0] = entry.numescl;
-    b[1] = entry.numfonc;
-    b[2] = static_cast<uint8_t>(entry.varescl >> 8);
-    b[3] = static_cast<uint8_t>(entry.varescl);
-    b[4] = 0;
-    b[5] = static_cast<uint8_t>(q);
-    frame.length = Crc16(b, 6);
+    if (!StartRequest(entry, q, kMaxReadRegisters, frame)) return false;
+    frame.length = Crc16(frame.bytes, 6);
     frame.replyLength = 5 + 2 * q;
     return true;
 }
 
 bool BuildWriteFrame(const RequestEntry& entry, int32_t writeMode,
                      const framework::HostContext* context, FrameArea& frame) {
-    std::memset(frame.bytes, 0, sizeof frame.bytes);
-    frame.length = 0;
-    frame.replyLength = 0;
     const int32_t q = WriteQuantity(entry);
-    if (q < 0 || q > kMaxWriteRegisters) return false;
+    if (!StartRequest(entry, q, kMaxWriteRegisters, frame)) return false;
     uint8_t* b = frame.bytes;
-    b[0] = entry.numescl;
-    b[1] = entry.numfonc;
-    b[2] = static_cast<uint8_t>(entry.varescl >> 8);
-    b[3] = static_cast<uint8_t>(entry.varescl);
-    b[4] = 0;
-    b[5] = static_cast<uint8_t>(q);
     b[6] = static_cast<uint8_t>(2 * q);
     if (writeMode == 0 && context != nullptr) {
         if (entry.typevarexe == framework::OutputBits) {
-            uint32_t index = context->outputBase + static_cast<uint32_t>(entry.varexe);
-            int64_t n = entry.varexe;
+            // Each register carries 16 outputs, its low byte first.
+            framework::OutputBitReader outputs(context, entry.varexe);
             for (int32_t i = 0; i < q; ++i) {
-                b[8 + 2 * i] = GetOutputByte(context, index, n);
-                b[7 + 2 * i] = GetOutputByte(context, index, n + 8);
-                n += 16;
+                b[8 + 2 * i] = outputs.Take();
+                b[7 + 2 * i] = outputs.Take();
             }
         } else {
             for (int32_t i = 0; i < q; ++i) {
-                const uint16_t value = GetWord(context, static_cast<int64_t>(entry.varexe) + i);
+                const uint16_t value =
+                    framework::ReadWord(context, static_cast<int64_t>(entry.varexe) + i);
                 b[7 + 2 * i] = static_cast<uint8_t>(value >> 8);
                 b[8 + 2 * i] = static_cast<uint8_t>(value);
             }
@@ -249,16 +195,15 @@ void StoreReadReply(const TavrinInstance& instance, const RequestEntry& entry,
     if (entry.typevarexe != framework::InputBits) {
         for (int32_t i = 0; i < registers; ++i) {
             const uint16_t value = static_cast<uint16_t>(data[2 * i] << 8 | data[2 * i + 1]);
-            PutWord(context, static_cast<int64_t>(entry.varexe) + i, value);
+            framework::WriteWord(context, static_cast<int64_t>(entry.varexe) + i, value);
         }
         return;
     }
-    uint32_t index = context->inputBase + static_cast<uint32_t>(entry.varexe);
-    int64_t n = entry.varexe;
+    // Each register carries 16 inputs, its low byte first.
+    framework::InputBitWriter inputs(context, entry.varexe);
     for (int32_t i = 0; i < registers; ++i) {
-        index = PutInputByte(context, index, n, data[2 * i + 1]);
-        index = PutInputByte(context, index, n + 8, data[2 * i]);
-        n += 16;
+        inputs.Put(data[2 * i + 1]);
+        inputs.Put(data[2 * i]);
     }
 }
 
@@ -266,8 +211,8 @@ void WriteErrorWords(const TavrinInstance& instance, int32_t code,
                      const framework::HostContext* context) {
     if (context == nullptr) return;
     const int64_t n = instance.errorWord;
-    PutWord(context, n, static_cast<uint16_t>(code));
-    PutWord(context, n + 1, static_cast<uint16_t>(instance.requestIndex));
+    framework::WriteWord(context, n, static_cast<uint16_t>(code));
+    framework::WriteWord(context, n + 1, static_cast<uint16_t>(instance.requestIndex));
 }
 
 }  // namespace tavrin

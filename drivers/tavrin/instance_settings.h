@@ -2,22 +2,16 @@
 // framework calls for those commands, and the per-part saves used by the
 // configuration pages.
 //
-// Settings live in the section of the project parameter file shared by all
-// drivers, under keys made of a prefix and the instance's host word ("%d"),
-// with "_<position>" added for list entries ("%d_%d").
+// The keys and their order are those of the description in tavrin_settings.h.
 #pragma once
 
 #include <cstdint>
 
 #include "framework/driver.h"
 #include "tavrin_instance.h"
+#include "tavrin_settings.h"
 
 namespace tavrin {
-
-// Most entries read into one list from a parameter file. The file is editable
-// by hand; a count above this bound is cut to it (a negative count reads as 0)
-// so that a damaged count neither hangs the host nor exhausts its memory.
-inline constexpr int32_t kMaxLoadedEntries = 1000;
 
 // Command 0xFFFB: the first free COM port, 9600 baud, no parity, 8 data bits,
 // 1 stop bit, and one empty entry in each list (requests, watch-dogs,

@@ -6,31 +6,9 @@
 // driver's handler. State is process-wide, one set per driver library; there
 // is no lock (the host calls one driver from one thread at a time).
 //
-// tableIndex policy (the table index comes from the host unchecked; the
-// rule is that no call can address a record outside the table whatever the
-// host passes):
-//   * Commands 0 to 6, SaveParameters and Configure with an index at or beyond
-//     liveCount address no live instance: the result is -1, no handler runs,
-//     nothing is written into the table and sheetIndex keeps its value.
-//   * Close with an index beyond the table's capacity: -1, no handler.
-//   * Close with liveCount <= index < capacity (a position that is not live,
-//     typically the would-be position of a create whose handler failed): the
-//     instance number is written and closeInstance runs on that record, so the
-//     driver can release what the failed create left there; its result is
-//     returned and liveCount and the other records stay as they are. With
-//     liveCount 0 this is the usual rule (the close handler still runs;
-//     liveCount stays 0); with liveCount > 0 a compaction from there
-//     would lower liveCount and silently drop the top live
-//     instance, which no host can want.
-//   * Exception to the previous rule: a position vacated by a compaction holds
-//     a byte copy of a record that moved one position down (those bytes are
-//     kept). Running closeInstance on such a copy would make the driver
-//     release resources that the moved, still-live record owns (tavrin's list
-//     entries), so Close there answers -1 without a handler. The mark is
-//     cleared when a create zero-fills the position again.
-//   * A null slot: -1 for every command that needs a table index.
-// A null handler in a driver's table acts as NoAction (result 0); a null
-// showSheet makes Configure fail with -1.
+// The host passes the slot's tableIndex unchecked: what each command does with
+// an index that is not live is the decision "Table index from the host" in
+// docs/decisions.md (LocateLive, Create and CloseAt below).
 #include <bit>
 #include <bitset>
 #include <cstring>

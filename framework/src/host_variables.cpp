@@ -1,101 +1,115 @@
 // Bounded access to the host's variables.
 #include "framework/host_variables.h"
 
+#include <cstddef>
+
 namespace framework {
 namespace {
 
-uint32_t InputCount(const HostContext* context) { return context->tableSizes[InputBits]; }
-uint32_t OutputCount(const HostContext* context) { return context->tableSizes[OutputBits]; }
-
-// first .. first + width - 1 all below size, without wrapping.
-bool RunFits(uint32_t first, uint32_t width, uint32_t size) {
-    return uint64_t{first} + width <= size;
+// Variables first .. first + count - 1 all exist in a table of size.
+bool Exist(int64_t first, int64_t count, uint32_t size) {
+    return first >= 0 && first + count <= int64_t{size};
 }
+
+uint32_t Size(const HostContext* context, VariableKind kind) { return context->tableSizes[kind]; }
+
+// The host bit index of variable n counted from base (modulo 2^32, as the
+// host computes it).
+uint32_t IndexOf(uint32_t base, int64_t n) { return base + static_cast<uint32_t>(n); }
+
+// The variable number reached when the host's running index moved from
+// `from` to `to`: the host's step, taken as a signed 32-bit difference.
+int64_t Moved(int64_t n, uint32_t from, uint32_t to) { return n + static_cast<int32_t>(to - from); }
 
 }  // namespace
 
-bool WordExists(const HostContext* context, uint32_t n) {
-    return context != nullptr && context->words != nullptr && n < context->tableSizes[Words];
+bool WordExists(const HostContext* context, int64_t n) {
+    return context != nullptr && context->words != nullptr && Exist(n, 1, Size(context, Words));
 }
 
-bool WriteWord(const HostContext* context, uint32_t n, uint16_t value) {
+bool WriteWord(const HostContext* context, int64_t n, uint16_t value) {
     if (!WordExists(context, n)) return false;
-    context->words[n] = value;
+    context->words[static_cast<size_t>(n)] = value;
     return true;
 }
 
-uint16_t ReadWord(const HostContext* context, uint32_t n) {
-    return WordExists(context, n) ? context->words[n] : uint16_t{0};
+uint16_t ReadWord(const HostContext* context, int64_t n) {
+    return WordExists(context, n) ? context->words[static_cast<size_t>(n)] : uint16_t{0};
 }
 
-bool SetInputBit(const HostContext* context, uint32_t n, bool on) {
-    if (context == nullptr || context->setBit == nullptr || n >= InputCount(context)) return false;
-    context->setBit(context->inputBase + n, on ? 1u : 0u);
+bool SetInputBit(const HostContext* context, int64_t n, bool on) {
+    if (context == nullptr || context->setBit == nullptr) return false;
+    if (!Exist(n, 1, Size(context, InputBits))) return false;
+    context->setBit(IndexOf(context->inputBase, n), on ? 1u : 0u);
     return true;
 }
 
-bool SetInputBits8(const HostContext* context, uint32_t n, uint8_t byte) {
-    if (context == nullptr) return false;
-    if (context->setBits8 != nullptr && RunFits(n, 8, InputCount(context))) {
-        context->setBits8(context->inputBase + n, byte);
-        return true;
-    }
-    for (uint32_t i = 0; i < 8; ++i) {
-        if (!RunFits(n, i + 1, InputCount(context))) break;
-        SetInputBit(context, n + i, ((byte >> i) & 1u) != 0);
-    }
-    return false;
-}
-
-bool GetOutputBit(const HostContext* context, uint32_t n) {
-    if (context == nullptr || context->getBit == nullptr || n >= OutputCount(context)) return false;
+bool GetOutputBit(const HostContext* context, int64_t n) {
+    if (context == nullptr || context->getBit == nullptr) return false;
+    if (!Exist(n, 1, Size(context, OutputBits))) return false;
     uint8_t value = 0;
-    context->getBit(context->outputBase + n, &value);
+    context->getBit(IndexOf(context->outputBase, n), &value);
     return value != 0;
 }
 
-uint8_t GetOutputBits8(const HostContext* context, uint32_t n) {
-    if (context == nullptr) return 0;
+InputBitWriter::InputBitWriter(const HostContext* context, int64_t first)
+    : context_(context),
+      index_(context != nullptr ? IndexOf(context->inputBase, first) : 0),
+      n_(first) {}
+
+bool InputBitWriter::Put(uint8_t byte) {
+    if (context_ != nullptr) {
+        const uint32_t size = Size(context_, InputBits);
+        if (context_->setBits8 != nullptr && Exist(n_, 8, size)) {
+            const uint32_t next = context_->setBits8(index_, byte);
+            n_ = Moved(n_, index_, next);
+            index_ = next;
+            return true;
+        }
+        for (uint32_t bit = 0; bit < 8; ++bit) {
+            if (context_->setBit != nullptr && Exist(n_ + bit, 1, size)) {
+                context_->setBit(index_ + bit, (byte >> bit) & 1u);
+            }
+        }
+    }
+    index_ += 8;
+    n_ += 8;
+    return false;
+}
+
+OutputBitReader::OutputBitReader(const HostContext* context, int64_t first)
+    : context_(context),
+      index_(context != nullptr ? IndexOf(context->outputBase, first) : 0),
+      n_(first) {}
+
+uint8_t OutputBitReader::Take() {
     uint8_t byte = 0;
-    if (context->getBits8 != nullptr && RunFits(n, 8, OutputCount(context))) {
-        context->getBits8(context->outputBase + n, &byte);
-        return byte;
+    if (context_ != nullptr) {
+        const uint32_t size = Size(context_, OutputBits);
+        if (context_->getBits8 != nullptr && Exist(n_, 8, size)) {
+            const uint32_t next = context_->getBits8(index_, &byte);
+            n_ = Moved(n_, index_, next);
+            index_ = next;
+            return byte;
+        }
+        for (uint32_t bit = 0; bit < 8; ++bit) {
+            if (context_->getBit == nullptr || !Exist(n_ + bit, 1, size)) continue;
+            uint8_t value = 0;
+            context_->getBit(index_ + bit, &value);
+            if (value != 0) byte = static_cast<uint8_t>(byte | (1u << bit));
+        }
     }
-    for (uint32_t i = 0; i < 8; ++i) {
-        if (!RunFits(n, i + 1, OutputCount(context))) break;
-        if (GetOutputBit(context, n + i)) byte = static_cast<uint8_t>(byte | (1u << i));
-    }
+    index_ += 8;
+    n_ += 8;
     return byte;
 }
 
-uint32_t SetInputBytes(const HostContext* context, uint32_t first, const uint8_t* bytes,
-                       uint32_t count) {
-    if (context == nullptr || context->setBits8 == nullptr || bytes == nullptr) return 0;
-    const uint32_t size = InputCount(context);
-    uint32_t index = context->inputBase + first;
-    uint32_t stored = 0;
-    for (; stored < count; ++stored) {
-        const uint32_t input = index - context->inputBase;  // wraps far out when the host
-        if (!RunFits(input, 8, size)) break;                // returns an index below the base
-        index = context->setBits8(index, bytes[stored]);
-    }
-    return stored;
+bool SetInputBits8(const HostContext* context, int64_t n, uint8_t byte) {
+    return InputBitWriter(context, n).Put(byte);
 }
 
-uint32_t GetOutputBytes(const HostContext* context, uint32_t first, uint8_t* bytes,
-                        uint32_t count) {
-    if (bytes == nullptr) return 0;
-    for (uint32_t k = 0; k < count; ++k) bytes[k] = 0;
-    if (context == nullptr || context->getBits8 == nullptr) return 0;
-    const uint32_t size = OutputCount(context);
-    uint32_t index = context->outputBase + first;
-    uint32_t read = 0;
-    for (; read < count; ++read) {
-        const uint32_t output = index - context->outputBase;
-        if (!RunFits(output, 8, size)) break;
-        index = context->getBits8(index, &bytes[read]);
-    }
-    return read;
+uint8_t GetOutputBits8(const HostContext* context, int64_t n) {
+    return OutputBitReader(context, n).Take();
 }
 
 }  // namespace framework

@@ -7,7 +7,7 @@ namespace refhost {
 bool DriverLibrary::Load(const std::string& path) {
     Unload();
     name_ = path;
-    if (!library_.Load(path)) {
+    if (!library_.Load(path.c_str())) {
         error_ = library_.Error();
         return false;
     }

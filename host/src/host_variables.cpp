@@ -137,6 +137,10 @@ void HostVariables::SetOutput(uint32_t n, bool on) {
     if (n < outputs_.size()) outputs_[n] = on ? 1 : 0;
 }
 
+void HostVariables::SetOutputByte(uint32_t n, uint8_t value) {
+    if (n < outputs_.size()) outputs_[n] = value;
+}
+
 void HostVariables::ClearOutputs() { outputs_.assign(outputs_.size(), 0); }
 
 std::string HostVariables::InputString() const { return BitString(inputs_); }

@@ -1,8 +1,9 @@
 // The library-load hook of a driver library: runs when the shared object is
-// loaded into a process and hands it to the framework.
+// loaded into a process and hands its module to LibraryAttached.
+#include "platform/library_entry.h"
+
 #include <dlfcn.h>
 
-#include "framework/driver.h"
 #include "platform/resources.h"
 
 namespace {
@@ -13,7 +14,8 @@ __attribute__((constructor)) void OnLibraryLoad() {
     if (dladdr(reinterpret_cast<void*>(&OnLibraryLoad), &info) != 0) {
         module = info.dli_fbase;
     }
-    framework::LibraryLoaded(module);
+    platform::SetModuleHandle(module);
+    platform::LibraryAttached(module);
 }
 
 }  // namespace

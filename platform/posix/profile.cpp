@@ -1,7 +1,7 @@
 // INI ("private profile") files natively: our own reader and writer with the
 // observable behaviour of GetPrivateProfileStringA / WritePrivateProfileStringA
-// as Wine 8 shows it (the oracle: /work/shared/notes/win32-under-wine.md and
-// tests/platform/profile_cases.h).
+// as Wine 8 shows it (the measured cases of tests/platform/profile_cases.h,
+// run against both implementations).
 //
 // Where the files are: a file name with a '/' is used as given; a bare name
 // (no '/') is looked up in the INI directory, $TERVOLAN_INI_DIR when that

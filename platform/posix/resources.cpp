@@ -16,7 +16,7 @@ void* module_ = nullptr;
 void SetModuleHandle(void* module) { module_ = module; }
 void* ModuleHandle() { return module_; }
 
-int LoadString(uint32_t id, char* buffer, int size) {
+int LoadStringResource(uint32_t id, char* buffer, int size) {
     if (buffer == nullptr || size <= 0) return 0;
     buffer[0] = '\0';
     if (&kStringResourceCount == nullptr || kStringResources == nullptr) return 0;

@@ -25,12 +25,16 @@ std::string SystemMessage(DWORD code) {
 
 Library::~Library() { Unload(); }
 
-bool Library::Load(const std::string& path) {
+bool Library::Load(const char* name) {
     Unload();
     error_.clear();
-    HMODULE module = LoadLibraryA(path.c_str());
+    if (name == nullptr || name[0] == '\0') {
+        error_ = "no library named";
+        return false;
+    }
+    HMODULE module = LoadLibraryA(name);
     if (module == nullptr) {
-        error_ = "cannot load " + path + ": " + SystemMessage(GetLastError());
+        error_ = std::string("cannot load ") + name + ": " + SystemMessage(GetLastError());
         return false;
     }
     handle_ = module;
@@ -38,7 +42,7 @@ bool Library::Load(const std::string& path) {
 }
 
 void* Library::Symbol(const char* name) const {
-    if (handle_ == nullptr) {
+    if (handle_ == nullptr || name == nullptr) {
         return nullptr;
     }
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));

@@ -1,14 +1,16 @@
-// DllMain of a driver library: hands the module to the framework when the
+// DllMain of a driver library: hands the module to LibraryAttached when the
 // library is loaded, and keeps the module handle again for every new thread.
+#include "platform/library_entry.h"
+
 #include <windows.h>
 
-#include "framework/driver.h"
 #include "platform/resources.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
-            framework::LibraryLoaded(module);
+            platform::SetModuleHandle(module);
+            platform::LibraryAttached(module);
             break;
         case DLL_THREAD_ATTACH:
             platform::SetModuleHandle(module);

@@ -1,7 +1,6 @@
 #include "platform/resources.h"
 
 #include <windows.h>
-#undef LoadString  // windows.h maps it to LoadStringA
 
 #include <cstring>
 
@@ -43,7 +42,7 @@ void SetModuleHandle(void* module) { gModule = module; }
 
 void* ModuleHandle() { return gModule; }
 
-int LoadString(uint32_t id, char* buffer, int size) {
+int LoadStringResource(uint32_t id, char* buffer, int size) {
     if (buffer == nullptr || size <= 0) {
         return 0;
     }

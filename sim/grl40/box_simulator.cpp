@@ -2,10 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,8 +21,6 @@ int64_t NowUs() {
 }
 
 std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
-
-void SetCloseOnExec(int fd) { (void)fcntl(fd, F_SETFD, FD_CLOEXEC); }
 
 }  // namespace
 
@@ -59,12 +54,12 @@ BoxSimulator::BoxSimulator(SimConfig config) : config_(std::move(config)) {}
 BoxSimulator::~BoxSimulator() { Stop(); }
 
 std::string BoxSimulator::LinkPath() const {
-    return config_.comDir + "/com" + std::to_string(config_.portNumber);
+    return ptycom::ComLinkPath(config_.comDir, config_.portNumber);
 }
 
 std::string BoxSimulator::SlavePath() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return slavePath_;
+    return line_.SlavePath();
 }
 
 bool BoxSimulator::Start(std::string* error) {
@@ -107,50 +102,15 @@ void BoxSimulator::Stop() {
 }
 
 bool BoxSimulator::OpenDevice(std::string* error) {
-    int master = -1;
-    int slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-        if (error) *error = Errno("openpty");
-        return false;
-    }
-    SetCloseOnExec(master);
-    SetCloseOnExec(slave);
-    (void)fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    // Raw line (no echo, no translation) at 9600 baud until the driver sets its own.
-    termios tio{};
-    if (tcgetattr(slave, &tio) == 0) {
-        cfmakeraw(&tio);
-        cfsetispeed(&tio, B9600);
-        cfsetospeed(&tio, B9600);
-        tio.c_cc[VMIN] = 0;
-        tio.c_cc[VTIME] = 0;
-        (void)tcsetattr(slave, TCSANOW, &tio);
-    }
-    const char* name = ptsname(master);
-    const std::string link = LinkPath();
-    (void)mkdir(config_.comDir.c_str(), 0755);
-    (void)unlink(link.c_str());
-    if (name == nullptr || symlink(name, link.c_str()) != 0) {
-        if (error) *error = Errno(("link " + link).c_str());
-        close(master);
-        close(slave);
-        return false;
-    }
-    master_ = master;
-    slave_ = slave;
-    slavePath_ = name;
+    if (!line_.Open(LinkPath(), error)) return false;
     haveLoneByte_ = false;
     ++counters_.plugs;
     return true;
 }
 
 void BoxSimulator::CloseDevice() {
-    if (master_ < 0) return;
-    (void)unlink(LinkPath().c_str());
-    close(master_);
-    close(slave_);
-    master_ = slave_ = -1;
-    slavePath_.clear();
+    if (!line_.IsOpen()) return;
+    line_.Close();
     pending_.clear();
     haveLoneByte_ = false;
 }
@@ -182,7 +142,7 @@ bool BoxSimulator::Plug(std::string* error) { return RequestPlugChange(PlugReque
 
 bool BoxSimulator::Plugged() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return master_ >= 0;
+    return line_.IsOpen();
 }
 
 void BoxSimulator::ApplyPlugRequest() {
@@ -192,7 +152,7 @@ void BoxSimulator::ApplyPlugRequest() {
         CloseDevice();
         plugOk_ = true;
     } else {
-        plugOk_ = master_ >= 0 || OpenDevice(&plugError_);
+        plugOk_ = line_.IsOpen() || OpenDevice(&plugError_);
     }
     plugRequest_ = PlugRequest::None;
     changed_.notify_all();
@@ -322,8 +282,8 @@ void BoxSimulator::OnRequest(uint8_t low, uint8_t high, int64_t nowUs) {
 void BoxSimulator::SendDue(int64_t nowUs) {
     while (!pending_.empty() && pending_.front().dueUs <= nowUs) {
         const std::vector<uint8_t>& bytes = pending_.front().bytes;
-        if (master_ >= 0) {
-            const ssize_t n = write(master_, bytes.data(), bytes.size());
+        if (line_.IsOpen()) {
+            const ssize_t n = write(line_.Master(), bytes.data(), bytes.size());
             if (n > 0) counters_.bytesSent += static_cast<uint64_t>(n);
         }
         pending_.pop_front();
@@ -348,7 +308,7 @@ void BoxSimulator::Serve() {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_) break;
             ApplyPlugRequest();
-            fd = master_;
+            fd = line_.Master();
             waitUs = PollTimeoutUs(NowUs());
         }
         pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {fd, POLLIN, 0}};

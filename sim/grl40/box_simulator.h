@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "pty_com_link.h"
+
 namespace grl40sim {
 
 enum class ReplyMode {
@@ -125,9 +127,7 @@ private:
     std::deque<uint16_t> history_;
     std::deque<Pending> pending_;
 
-    int master_ = -1;
-    int slave_ = -1;  // kept open by the simulator so the master never hangs up
-    std::string slavePath_;
+    ptycom::PtyComLink line_;  // the box's end of the line
 
     bool haveLoneByte_ = false;
     uint8_t loneByte_ = 0;

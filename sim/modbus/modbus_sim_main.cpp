@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     try {
-        modbussim::ScriptedSlave sim(modbussim::ComLinkPath(dir, port), config);
+        modbussim::ScriptedSlave sim(ptycom::ComLinkPath(dir, port), config);
         for (int i = 0; i < 256; ++i) {
             sim.SetInput(static_cast<uint16_t>(i), static_cast<uint16_t>(0x1000 + i));
             sim.SetHolding(static_cast<uint16_t>(i), static_cast<uint16_t>(0x2000 + i));

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     try {
-        modbussim::LibmodbusSlave server(modbussim::ComLinkPath(dir, port), slave, registers);
+        modbussim::LibmodbusSlave server(ptycom::ComLinkPath(dir, port), slave, registers);
         for (int i = 0; i < registers; ++i) {
             server.SetInput(i, static_cast<uint16_t>(0x1000 + i));
             server.SetHolding(i, static_cast<uint16_t>(0x2000 + i));

@@ -1,6 +1,6 @@
-// A pseudo-terminal whose slave side is reachable as <dir>/com<n>, so that a
-// driver opening COMn with TERVOLAN_COM_DIR=<dir> (natively), or Wine with
-// COMn mapped to that link, talks to whoever holds the master side.
+// The line of a simulated Modbus slave: a pseudo-terminal linked as
+// <dir>/com<n> (ptycom::PtyComLink), with the reads and writes of whole frames
+// on its master side.
 #pragma once
 
 #include <cstddef>
@@ -8,20 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "pty_com_link.h"
+
 namespace modbussim {
 
 class PtyLink {
 public:
-    // Opens the pair (slave side raw) and links linkPath to the slave side,
-    // replacing an older link. Throws std::runtime_error on failure.
+    // Opens the pair and links linkPath (ptycom::ComLinkPath) to its slave
+    // side. Throws std::runtime_error on failure.
     explicit PtyLink(const std::string& linkPath);
-    ~PtyLink();
     PtyLink(const PtyLink&) = delete;
     PtyLink& operator=(const PtyLink&) = delete;
 
-    int masterFd() const { return master_; }
-    const std::string& slaveName() const { return slaveName_; }
-    const std::string& linkPath() const { return link_; }
+    int masterFd() const { return line_.Master(); }
+    const std::string& slaveName() const { return line_.SlavePath(); }
+    const std::string& linkPath() const { return line_.LinkPath(); }
 
     // Writes all bytes to the master side (they arrive at the driver).
     void Write(const uint8_t* bytes, size_t length);
@@ -33,14 +34,8 @@ public:
     void Drain();
 
 private:
-    int master_ = -1;
-    int slave_ = -1;  // kept open so that the master never sees a hang-up
-    std::string slaveName_;
-    std::string link_;
+    ptycom::PtyComLink line_;
 };
-
-// "<dir>/com<n>"
-std::string ComLinkPath(const std::string& dir, int port);
 
 // CRC-16/MODBUS, appended low byte first.
 uint16_t Crc(const uint8_t* bytes, size_t length);

@@ -6,13 +6,12 @@
 
 #include "framework/driver.h"
 #include "framework/parameter_store.h"
-#include "test_support.h"
+#include "test_host.h"
 #include "testdrv.h"
 
 namespace {
 
 using framework::DriverSlot;
-using fwtest::FakeHost;
 
 constexpr uint32_t kInvalidCommands[] = {7, 8, 0x1234, 0xFFFA, 0x10000, 0xFFFFFFFF};
 
@@ -26,7 +25,7 @@ protected:
     void TearDown() override { testdrv::SetShowSheetHook(nullptr); }
 
     int32_t Call(uint32_t number, uint32_t command, DriverSlot& slot) {
-        return DriverEntry(number, command, &host_.context, &slot, ini_.c_str());
+        return DriverEntry(number, command, host_.context(), &slot, ini_.c_str());
     }
     // Creates an instance with CreateDefault; returns its slot.
     DriverSlot Create(uint32_t number) {
@@ -39,7 +38,7 @@ protected:
         slot.tableIndex = index;
         return slot;
     }
-    uint16_t W(uint32_t word) const { return host_.words[word]; }
+    uint16_t W(uint32_t word) { return host_.Word(word); }
     static uint32_t Tag(uint32_t index) {
         return testdrv::RecordField(framework::InstanceAt(index), testdrv::kTagOffset);
     }
@@ -50,9 +49,9 @@ protected:
         return reinterpret_cast<const uint8_t*>(framework::InstanceAt(index));
     }
 
-    fwtest::TempDir dir_;
+    testsupport::TempDir dir_;
     std::string ini_;
-    FakeHost host_;
+    testsupport::TestHost host_{{.words = 16}};
 };
 
 TEST_F(EntryTest, LoadFillsDescriptorAndZeroesTable) {
@@ -111,7 +110,7 @@ TEST_F(EntryTest, SlotBytesBeforeTableIndexAreNeverTouched) {
 }
 
 TEST_F(EntryTest, CreateAndLoadSeesTheCurrentParameterFile) {
-    fwtest::WriteText(ini_, "[halbrun_drvio]\r\ntestdrv_pc32_value_5=321\r\n");
+    testsupport::WriteText(ini_, "[halbrun_drvio]\r\ntestdrv_pc32_value_5=321\r\n");
     DriverSlot slot{};
     EXPECT_EQ(Call(5, framework::CreateAndLoad, slot), testdrv::kCreateAndLoad);
     EXPECT_EQ(W(testdrv::kWordLoadResult), 1);
@@ -165,9 +164,10 @@ TEST_F(EntryTest, InvalidCommandsFailButKeepContextAndPath) {
         EXPECT_EQ(framework::CurrentHostService(), service);
         // And back: the next call replaces them again.
         EXPECT_EQ(Call(1, command, slot), -1);
-        EXPECT_EQ(framework::CurrentContext(), &host_.context);
+        EXPECT_EQ(framework::CurrentContext(), host_.context());
         EXPECT_EQ(framework::CurrentParameterFile(), ini_.c_str());
-        EXPECT_EQ(framework::CurrentHostService(), nullptr);
+        const framework::HostServiceFn own = host_.context()->HostService;  // (a packed field)
+        EXPECT_EQ(framework::CurrentHostService(), own);
     }
     EXPECT_EQ(W(testdrv::kWordCalls), calls);  // no handler ran
     EXPECT_EQ(Bytes(0)[testdrv::kCallsOffset], before);
@@ -176,11 +176,10 @@ TEST_F(EntryTest, InvalidCommandsFailButKeepContextAndPath) {
 }
 
 TEST_F(EntryTest, EveryCallKeepsContextPathAndService) {
-    host_.EnableService();
     DriverSlot slot = Create(1);
-    EXPECT_EQ(framework::CurrentContext(), &host_.context);
+    EXPECT_EQ(framework::CurrentContext(), host_.context());
     EXPECT_EQ(framework::CurrentParameterFile(), ini_.c_str());
-    const framework::HostServiceFn service = host_.context.HostService;  // (a packed field)
+    const framework::HostServiceFn service = host_.context()->HostService;  // (a packed field)
     EXPECT_EQ(framework::CurrentHostService(), service);
     // A null context is kept too (and gives no HostService).
     EXPECT_EQ(DriverEntry(1, framework::Start, nullptr, &slot, nullptr), testdrv::kStartRun);
@@ -190,6 +189,7 @@ TEST_F(EntryTest, EveryCallKeepsContextPathAndService) {
 }
 
 TEST_F(EntryTest, EachCommandReachesItsHandler) {
+    host_.SetServiceEnabled(false);  // Reserved5 answers its own id without a service
     DriverSlot slot = Create(4);
     struct Case {
         uint32_t command;
@@ -251,27 +251,26 @@ TEST_F(EntryTest, StopFindsTheInstanceNumberLittleEndianAtNumberOffset) {
 }
 
 TEST_F(EntryTest, HostServiceIsKeptAndReachesTheInstance) {
-    host_.EnableService();
     Create(1);
     DriverSlot slot = Create(2);
     EXPECT_EQ(Call(2, framework::Reserved5, slot), testdrv::kServiceProbeResult);
     EXPECT_EQ(W(testdrv::kWordServiceProbe), testdrv::kServiceProbeMark);
-    ASSERT_EQ(host_.serviceCalls.size(), 1u);
-    EXPECT_EQ(host_.serviceCalls[0].code, framework::RunInstanceFunction);
-    EXPECT_EQ(host_.serviceCalls[0].b, reinterpret_cast<uintptr_t>(framework::InstanceAt(1)));
-    EXPECT_EQ(host_.serviceCalls[0].c, 0u);
+    ASSERT_EQ(host_.ServiceCalls().size(), 1u);
+    EXPECT_EQ(host_.ServiceCalls()[0].code, framework::RunInstanceFunction);
+    EXPECT_EQ(host_.ServiceCalls()[0].b, reinterpret_cast<uintptr_t>(framework::InstanceAt(1)));
+    EXPECT_EQ(host_.ServiceCalls()[0].c, 0u);
 }
 
 TEST_F(EntryTest, WriteOutputsLoopsOutputsBackThroughTheBitFunctions) {
     DriverSlot slot = Create(1);
     const uint8_t pattern = 0xA5;
-    for (uint32_t i = 0; i < 8; ++i) host_.bits[FakeHost::kOutputBase + i] = (pattern >> i) & 1u;
+    for (uint32_t i = 0; i < 8; ++i) host_.SetOutput(i, ((pattern >> i) & 1u) != 0);
     EXPECT_EQ(Call(1, framework::WriteOutputs, slot), testdrv::kWriteOutputs);
     EXPECT_EQ(W(testdrv::kWordOutputByte), pattern);
     for (uint32_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(host_.bits[FakeHost::kInputBase + i], (pattern >> i) & 1u) << i;
+        EXPECT_EQ(host_.Input(i), ((pattern >> i) & 1u) != 0) << i;
     }
-    EXPECT_FALSE(host_.outOfSpace);
+    EXPECT_TRUE(host_.Clean()) << host_.DescribeFaults();
 }
 
 TEST_F(EntryTest, SaveParametersWritesTheCurrentParameterFile) {
@@ -425,7 +424,7 @@ TEST_F(EntryTest, NullSlotIsRefused) {
                                  framework::CreateDefault, framework::CreateAndLoad,
                                  framework::Configure,     framework::Close};
     for (uint32_t command : commands) {
-        EXPECT_EQ(DriverEntry(1, command, &host_.context, nullptr, ini_.c_str()), -1) << command;
+        EXPECT_EQ(DriverEntry(1, command, host_.context(), nullptr, ini_.c_str()), -1) << command;
     }
     EXPECT_EQ(framework::LiveCount(), 0u);
 }
@@ -451,13 +450,13 @@ TEST_F(EntryTest, HandlersWithoutHostWordsStillRun) {
               testdrv::kCreateDefault);
     EXPECT_EQ(DriverEntry(1, framework::WriteOutputs, &bare, &slot, ini_.c_str()),
               testdrv::kWriteOutputs);
-    bare.words = host_.words.data();
+    bare.words = host_.Words();
     bare.tableSizes[framework::Words] = 2;  // only words 0 and 1 exist
-    host_.words.fill(0xEEEE);
+    for (uint32_t i = 0; i < host_.WordCount(); ++i) host_.Word(i) = 0xEEEE;
     EXPECT_EQ(DriverEntry(1, framework::Start, &bare, &slot, ini_.c_str()), testdrv::kStartRun);
-    EXPECT_EQ(host_.words[0], testdrv::kStartRun);
-    EXPECT_EQ(host_.words[1], 1);
-    for (size_t i = 2; i < host_.words.size(); ++i) EXPECT_EQ(host_.words[i], 0xEEEE) << i;
+    EXPECT_EQ(host_.Word(0), testdrv::kStartRun);
+    EXPECT_EQ(host_.Word(1), 1);
+    for (uint32_t i = 2; i < host_.WordCount(); ++i) EXPECT_EQ(host_.Word(i), 0xEEEE) << i;
 }
 
 }  // namespace

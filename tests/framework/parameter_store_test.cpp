@@ -9,7 +9,7 @@
 #include <string>
 
 #include "framework/driver.h"
-#include "test_support.h"
+#include "test_host.h"
 
 namespace {
 
@@ -18,11 +18,13 @@ protected:
     void SetUp() override {
         framework::LibraryLoaded(nullptr);
         ini_ = dir_.File("project.ini");
-        fwtest::UseParameterFile(ini_.c_str());
+        testsupport::UseParameterFile(ini_.c_str());
     }
-    void Store(const std::string& lines) { fwtest::WriteText(ini_, "[halbrun_drvio]\r\n" + lines); }
+    void Store(const std::string& lines) {
+        testsupport::WriteText(ini_, "[halbrun_drvio]\r\n" + lines);
+    }
 
-    fwtest::TempDir dir_;
+    testsupport::TempDir dir_;
     std::string ini_;
 };
 
@@ -79,7 +81,7 @@ TEST_F(ParameterStoreTest, ReadIntSeesAtMost99Characters) {
 }
 
 TEST_F(ParameterStoreTest, ReadIntUsesTheSectionAndKeyCaseInsensitively) {
-    fwtest::WriteText(ini_, "[other]\r\nk=1\r\n[HALBRUN_DRVIO]\r\nK=2\r\n");
+    testsupport::WriteText(ini_, "[other]\r\nk=1\r\n[HALBRUN_DRVIO]\r\nK=2\r\n");
     int32_t value = 0;
     EXPECT_EQ(framework::ReadInt("k", &value, 0), 1);
     EXPECT_EQ(value, 2);
@@ -92,7 +94,7 @@ TEST_F(ParameterStoreTest, MissingFileReadsAsEmpty) {
 }
 
 TEST_F(ParameterStoreTest, NoParameterFileYet) {
-    fwtest::UseParameterFile(nullptr);
+    testsupport::UseParameterFile(nullptr);
     int32_t value = 0;
     EXPECT_EQ(framework::ReadInt("k", &value, 31), 0);
     EXPECT_EQ(value, 31);
@@ -105,7 +107,7 @@ TEST_F(ParameterStoreTest, NoParameterFileYet) {
 
 TEST_F(ParameterStoreTest, WriteIntKeyShape) {
     EXPECT_EQ(framework::WriteInt("sorvik_pc32_wd_", 3, 500), 0);
-    const std::string text = fwtest::ReadText(ini_);
+    const std::string text = testsupport::ReadText(ini_);
     EXPECT_NE(text.find("[halbrun_drvio]"), std::string::npos) << text;
     EXPECT_NE(text.find("sorvik_pc32_wd_3=500"), std::string::npos) << text;
     int32_t value = 0;
@@ -113,7 +115,7 @@ TEST_F(ParameterStoreTest, WriteIntKeyShape) {
     EXPECT_EQ(value, 500);
 
     EXPECT_EQ(framework::WriteInt("x_", -1, -20), 0);
-    EXPECT_NE(fwtest::ReadText(ini_).find("x_-1=-20"), std::string::npos);
+    EXPECT_NE(testsupport::ReadText(ini_).find("x_-1=-20"), std::string::npos);
     // Rewriting replaces the value.
     EXPECT_EQ(framework::WriteInt("sorvik_pc32_wd_", 3, 7), 0);
     EXPECT_EQ(framework::ReadInt("sorvik_pc32_wd_3", &value, 0), 1);
@@ -122,7 +124,7 @@ TEST_F(ParameterStoreTest, WriteIntKeyShape) {
 
 TEST_F(ParameterStoreTest, WriteIntAlwaysReturnsZero) {
     const std::string unwritable = dir_.File("no-such-dir") + "/sub/project.ini";
-    fwtest::UseParameterFile(unwritable.c_str());
+    testsupport::UseParameterFile(unwritable.c_str());
     EXPECT_EQ(framework::WriteInt("k_", 1, 2), 0);
     EXPECT_FALSE(framework::WriteString("k_1", "2"));
 }
@@ -131,7 +133,7 @@ TEST_F(ParameterStoreTest, WriteIntRefusesAKeyTooLongForItsBuffer) {
     const std::string prefix(97, 'p');
     EXPECT_EQ(framework::WriteInt(prefix.c_str(), 12, 1), 0);   // 99 characters: fits
     EXPECT_EQ(framework::WriteInt(prefix.c_str(), 123, 1), 0);  // 100: not written
-    const std::string text = fwtest::ReadText(ini_);
+    const std::string text = testsupport::ReadText(ini_);
     EXPECT_NE(text.find(prefix + "12=1"), std::string::npos);
     EXPECT_EQ(text.find(prefix + "123"), std::string::npos);
     EXPECT_EQ(text.find(prefix + "12=1", text.find(prefix + "12=1") + 1), std::string::npos);
@@ -148,17 +150,17 @@ TEST_F(ParameterStoreTest, StringsRoundTripAndDelete) {
     EXPECT_TRUE(framework::DeleteKey("name_1"));
     EXPECT_EQ(framework::ReadString("name_1", "NU", text, sizeof(text)), 2u);
     EXPECT_STREQ(text, "NU");
-    EXPECT_EQ(fwtest::ReadText(ini_).find("name_1"), std::string::npos);
+    EXPECT_EQ(testsupport::ReadText(ini_).find("name_1"), std::string::npos);
 }
 
 TEST_F(ParameterStoreTest, TheFileOfTheLatestCallIsUsed) {
     const std::string second = dir_.File("second.ini");
-    fwtest::WriteText(second, "[halbrun_drvio]\r\nk=2\r\n");
+    testsupport::WriteText(second, "[halbrun_drvio]\r\nk=2\r\n");
     Store("k=1\r\n");
     int32_t value = 0;
     framework::ReadInt("k", &value, 0);
     EXPECT_EQ(value, 1);
-    fwtest::UseParameterFile(second.c_str());
+    testsupport::UseParameterFile(second.c_str());
     framework::ReadInt("k", &value, 0);
     EXPECT_EQ(value, 2);
 }
@@ -238,10 +240,10 @@ protected:
         framework::LibraryLoaded(nullptr);
     }
     void Install(const std::string& directory) {
-        fwtest::WriteText(hostIni_, "[GENERAL]\r\nTERVOLANDIR=" + directory + "\r\n");
+        testsupport::WriteText(hostIni_, "[GENERAL]\r\nTERVOLANDIR=" + directory + "\r\n");
     }
 
-    fwtest::TempDir dir_;
+    testsupport::TempDir dir_;
     std::string hostIni_;
     bool hadOld_ = false;
     std::string old_;
@@ -257,7 +259,7 @@ TEST_F(InstallDirectoryTest, HelpPathIsDirectoryBackslashFile) {
 }
 
 TEST_F(InstallDirectoryTest, MissingKeyGivesTheBareName) {
-    fwtest::WriteText(hostIni_, "[GENERAL]\r\nOTHER=1\r\n");
+    testsupport::WriteText(hostIni_, "[GENERAL]\r\nOTHER=1\r\n");
     char path[framework::kHelpPathSize];
     EXPECT_EQ(framework::FindInstallDirectory(path, sizeof(path)), -1);
     EXPECT_STREQ(path, "");

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/driver.h"
-#include "test_support.h"
+#include "test_host.h"
 
 namespace {
 
@@ -84,12 +84,12 @@ TEST(RangeCheckTest, NullContextRefuses) { EXPECT_EQ(RangeCheck(nullptr, 0, 0, 0
 TEST(RangeCheckTest, CurrentContextOverload) {
     framework::LibraryLoaded(nullptr);
     HostContext context = Sizes(1);
-    fwtest::UseParameterFile(nullptr, &context);
+    testsupport::UseParameterFile(nullptr, &context);
     EXPECT_EQ(RangeCheck(8, 8, 0), 1);
     EXPECT_EQ(RangeCheck(9, 8, 0), 0);
     context.online = 0;
     EXPECT_EQ(RangeCheck(9, 8, 3), 1);
-    fwtest::UseParameterFile(nullptr, nullptr);
+    testsupport::UseParameterFile(nullptr, nullptr);
     EXPECT_EQ(RangeCheck(0, 0, 0), 0);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/driver.h"
-#include "test_support.h"
+#include "test_host.h"
 #include "testdrv.h"
 
 namespace {
@@ -51,12 +51,12 @@ protected:
     void TearDown() override { testdrv::SetShowSheetHook(nullptr); }
 
     int32_t Call(uint32_t number, uint32_t command, DriverSlot& slot) {
-        return DriverEntry(number, command, &host_.context, &slot, ini_.c_str());
+        return DriverEntry(number, command, host_.context(), &slot, ini_.c_str());
     }
 
-    fwtest::TempDir dir_;
+    testsupport::TempDir dir_;
     std::string ini_;
-    fwtest::FakeHost host_;
+    testsupport::TestHost host_{{.words = 16}};
 };
 
 TEST_F(SheetShellTest, ShowSheetGetsTheInstanceAndTwoCopies) {

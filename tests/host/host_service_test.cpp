@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "fake_driver.h"
@@ -91,15 +93,19 @@ TEST(HostServiceOrphans, ACallWithNothingCurrentIsCounted) {
     EXPECT_EQ(HostServices::OrphanCalls(), before + 1);
 }
 
-// A bus of the caller's: every access recorded.
+// A bus of the caller's: every access recorded ("r<address>", "w<address>=<value>").
 class RecordingBus : public refhost::CardBus {
 public:
     uint8_t ReadByte(uint32_t address) override {
-        log.push_back("r" + std::to_string(address));
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "r%u", address);
+        log.emplace_back(entry);
         return static_cast<uint8_t>(address);
     }
     void WriteByte(uint32_t address, uint8_t value) override {
-        log.push_back("w" + std::to_string(address) + "=" + std::to_string(value));
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "w%u=%u", address, static_cast<unsigned>(value));
+        log.emplace_back(entry);
     }
     std::vector<std::string> log;
 };

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "profile_cases.h"
@@ -52,7 +52,9 @@ protected:
     static std::optional<std::string> Get(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         if (!in) return std::nullopt;
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
     }
 
     static std::string Read(const char* section, const char* key, const char* def,

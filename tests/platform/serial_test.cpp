@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,10 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "pty_com_link.h"
 
 namespace fs = std::filesystem;
 namespace serial = platform::serial;
@@ -55,28 +57,20 @@ protected:
 
     void TearDown() override {
         for (serial::Handle port : open_) serial::Close(port);
-        for (int fd : masters_) ::close(fd);
+        lines_.clear();
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
     }
 
     // A pty pair behind com<n>; returns the master (the far end).
     int AddPty(int n) {
-        int master = -1;
-        int slave = -1;
-        char name[128] = {};
-        EXPECT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-        termios raw{};
-        ::tcgetattr(master, &raw);
-        ::cfmakeraw(&raw);
-        ::tcsetattr(master, TCSANOW, &raw);
-        ::close(slave);
-        fs::create_symlink(name, dir_ / ("com" + std::to_string(n)));
-        masters_.push_back(master);
-        return master;
+        ptycom::PtyComLink& line = lines_.emplace_back();
+        std::string error;
+        EXPECT_TRUE(line.Open(ptycom::ComLinkPath(dir_.string(), n), &error)) << error;
+        return line.Master();
     }
 
-    int Master(int n) const { return masters_[static_cast<size_t>(n - 1)]; }
+    int Master(int n) const { return lines_[static_cast<size_t>(n - 1)].Master(); }
 
     serial::Handle OpenPort(int n, serial::OpenMode mode = serial::OpenMode::Plain) {
         serial::Handle port = serial::Open(n, mode);
@@ -125,7 +119,7 @@ protected:
     }
 
     fs::path dir_;
-    std::vector<int> masters_;
+    std::deque<ptycom::PtyComLink> lines_;
     std::vector<serial::Handle> open_;
 };
 

@@ -1,8 +1,8 @@
-// The small Win32 wrappers of the platform layer, under Wine.
-#include <windows.h>
-#undef LoadString
-
+// The small Win32 wrappers of the platform layer, under Wine. windows.h comes
+// before the platform's headers, as in every dialog file: none of their names
+// may clash with its macros.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "platform/clock.h"
 #include "platform/library.h"
@@ -99,7 +99,7 @@ TEST(PlatformWin32, ModuleHandleAndMissingStrings) {
     platform::SetModuleHandle(GetModuleHandleA(nullptr));
     EXPECT_EQ(platform::ModuleHandle(), GetModuleHandleA(nullptr));
     char buffer[16] = "unchanged";
-    EXPECT_EQ(platform::LoadString(1, buffer, sizeof buffer), 0);  // no table, no resource
+    EXPECT_EQ(platform::LoadStringResource(1, buffer, sizeof buffer), 0);  // no table, no resource
     EXPECT_STREQ(buffer, "");
     platform::SetModuleHandle(nullptr);
 }

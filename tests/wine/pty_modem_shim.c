@@ -1,4 +1,4 @@
-/* Test-only LD_PRELOAD shim for Wine (32-bit), loaded by cmake/wine-run.sh
+/* Test-only LD_PRELOAD shim for Wine (32-bit), loaded by tests/wine/wine-run.sh
  * into every Wine process of the test harness. Built with the native compiler
  * (-m32 -shared -fPIC), never linked into a driver.
  *

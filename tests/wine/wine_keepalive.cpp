@@ -1,5 +1,5 @@
 // Keeps a Wine session warm for the test runs of one build tree: started once
-// by cmake/wine-run.sh (detached), it brings up the service manager and the
+// by wine-session.sh (detached), it brings up the service manager and the
 // desktop with standard streams that lead nowhere, so that no test has to
 // start them (and wait for them to let go of its output pipes). It then
 // creates the ready file named by its argument and waits until the harness

@@ -28,7 +28,18 @@ using InstanceHandler = int32_t (*)(DriverInstance* instance);
 using ShowSheetHandler = int32_t (*)(WindowHandle parent, SheetContext* sheet,
                                      uint32_t instanceNumber);
 
+// Handlers are given by name, with designated initialisers in this order:
+//   {.startRun = StartRun, .stopRun = StopRun, ..., .showSheet = ShowSheet}
+// A handler left out is null and acts as NoAction (a null showSheet makes
+// Configure fail). Names are checked by the compiler, and a list given by
+// position does not compile (notByPosition below), so two handlers can never be
+// swapped unnoticed.
+struct HandlersByName {
+    explicit HandlersByName() = default;
+};
+
 struct DriverHandlers {
+    [[no_unique_address]] HandlersByName notByPosition = HandlersByName{};
     InstanceHandler startRun;
     InstanceHandler stopRun;
     InstanceHandler clearOutputs;
@@ -95,11 +106,8 @@ Record& RecordOf(DriverInstance* instance) {
 
 }  // namespace framework
 
-// tableIndex policy (details in framework/src/driver_entry.cpp): a command
-// that locates its instance answers -1 without running a handler when the
-// slot's index is not below liveCount; Close also runs its handler on a
-// position below capacity that is not live (liveCount and the table unchanged)
-// unless that position holds a copy left behind by a compaction.
+// The one export. An index that is not live is refused as docs/decisions.md
+// ("Table index from the host") says.
 TV_EXPORT int32_t TV_CDECL DriverEntry(uint32_t instanceNumber, uint32_t command,
                                        framework::HostContext* context, framework::DriverSlot* slot,
                                        const char* parameterFile);

@@ -1,6 +1,11 @@
 // Bounded access to the host's variables. Every index a driver forms from its
 // settings or from the wire goes through here, so that nothing is ever read or
 // written outside the tables whose sizes the host gives in tableSizes.
+//
+// Variable numbers are taken as a driver computes them (a first variable from
+// the settings plus an offset): a negative number, or one at or beyond the
+// size of its table, names no variable. A null context has no variables; a
+// bit function the host did not give reaches no bit.
 #pragma once
 
 #include <cstdint>
@@ -9,35 +14,50 @@
 
 namespace framework {
 
-// Word n of the host's word table, if it exists.
-bool WordExists(const HostContext* context, uint32_t n);
-bool WriteWord(const HostContext* context, uint32_t n, uint16_t value);  // false: not written
-uint16_t ReadWord(const HostContext* context, uint32_t n);               // 0 when absent
+// Word n of the host's word table (element n of words).
+bool WordExists(const HostContext* context, int64_t n);
+bool WriteWord(const HostContext* context, int64_t n, uint16_t value);  // false: not written
+uint16_t ReadWord(const HostContext* context, int64_t n);               // 0 when absent
 
 // Input bit n (host index inputBase + n), output bit n (outputBase + n).
-bool SetInputBit(const HostContext* context, uint32_t n, bool on);
-bool SetInputBits8(const HostContext* context, uint32_t n, uint8_t byte);  // inputs n..n+7
-bool GetOutputBit(const HostContext* context, uint32_t n);                 // false when absent
-uint8_t GetOutputBits8(const HostContext* context, uint32_t n);            // outputs n..n+7
+bool SetInputBit(const HostContext* context, int64_t n, bool on);  // false: not written
+bool GetOutputBit(const HostContext* context, int64_t n);          // false when absent
 
-// Notes on the functions above. Word n exists iff words is set and
-// n < tableSizes[4]; input bit n iff n < tableSizes[0]; output bit n iff
-// n < tableSizes[1] (and the host gave the function needed). A null context
-// has no variables. SetInputBits8 / GetOutputBits8 use the host's 8-bit
-// function when all eight bits exist; otherwise they handle the bits that
-// exist one at a time (SetInputBits8 then returns false; GetOutputBits8 gives
-// 0 for the absent bits).
+// Eight bits at a time, following the host's running index: each 8-bit call
+// is handed the index that the previous one returned (as the host interface
+// asks), and the inputs or outputs it reaches are counted from there.
+//
+// Eight bits that all exist go over in one setBits8 / getBits8 call. At a
+// table's edge (or without the 8-bit function) the bits that exist go one at
+// a time through setBit / getBit; absent outputs read as 0. Either way the
+// cursor then stands eight bits further.
+class InputBitWriter {
+public:
+    InputBitWriter(const HostContext* context, int64_t first);
+    // Inputs n..n+7 at the cursor take bits 0..7 of byte. True when all eight
+    // went over in one setBits8 call.
+    bool Put(uint8_t byte);
 
-// Runs of bytes, as a reply or a request carries them. Input first + 8k + i
-// takes bit i of bytes[k]. One setBits8 call per byte, each passed the host
-// index that the previous call returned; a byte is handed over only
-// while its eight inputs exist (the running index, taken relative to
-// inputBase, plus 8 at most tableSizes[0]); the run stops at the first byte
-// that does not fit. Returns the number of bytes stored.
-uint32_t SetInputBytes(const HostContext* context, uint32_t first, const uint8_t* bytes,
-                       uint32_t count);
-// The reverse with getBits8 for outputs first..: fills bytes[0..count); bytes
-// beyond the existing outputs are 0. Returns the number of bytes read.
-uint32_t GetOutputBytes(const HostContext* context, uint32_t first, uint8_t* bytes, uint32_t count);
+private:
+    const HostContext* context_;
+    uint32_t index_;  // host bit index of the next input
+    int64_t n_;       // its input number
+};
+
+class OutputBitReader {
+public:
+    OutputBitReader(const HostContext* context, int64_t first);
+    // Outputs n..n+7 at the cursor as bits 0..7.
+    uint8_t Take();
+
+private:
+    const HostContext* context_;
+    uint32_t index_;  // host bit index of the next output
+    int64_t n_;       // its output number
+};
+
+// One byte at n: inputs n..n+7 take the byte, outputs n..n+7 give it.
+bool SetInputBits8(const HostContext* context, int64_t n, uint8_t byte);
+uint8_t GetOutputBits8(const HostContext* context, int64_t n);
 
 }  // namespace framework

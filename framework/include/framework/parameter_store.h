@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
+#include "framework/parameter_file.h"
+
 namespace framework {
 
-inline constexpr const char* kParameterSection = "halbrun_drvio";
-inline constexpr const char* kAbsentMarker = "NU";
 inline constexpr uint32_t kHelpPathSize = 256;
 
 // Where the host product keeps its install directory. The file is
@@ -16,6 +16,9 @@ inline constexpr uint32_t kHelpPathSize = 256;
 inline constexpr const char* kHostIniFile = "TERVOLAN.INI";
 inline constexpr const char* kHostIniSection = "GENERAL";
 inline constexpr const char* kInstallDirectoryKey = "TERVOLANDIR";
+
+// The functions below work on the parameter file of the latest DriverEntry
+// call (see ParameterFile for the same on a named file).
 
 // Reads one integer of the current parameter file.
 // 0: absent or "NU" (default stored); 1: a number was read; -1: not a number

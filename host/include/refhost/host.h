@@ -73,6 +73,9 @@ public:
     void SetRunState(uint8_t runState);
     void SetOnline(uint32_t online);
     const framework::HostContext& Context() const;
+    // The context as drivers receive it, for a host that changes it between
+    // calls or hands it to a driver's functions directly (in-process tests).
+    framework::HostContext* MutableContext();
     const std::string& ParameterFile() const { return parameterFile_; }
     const DriverLibrary& Driver() const { return driver_; }
 
@@ -84,7 +87,6 @@ public:
     const FaultLog& Faults() const { return faults_; }
 
 private:
-    framework::HostContext* MutableContext();
     static std::unique_ptr<GuardedRecord> NewSlot(uint32_t instance);
     static uint32_t SlotIndex(const GuardedRecord& slot);
     static void SetSlotIndex(GuardedRecord& slot, uint32_t index);

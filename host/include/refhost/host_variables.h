@@ -62,6 +62,9 @@ public:
     void SetInput(uint32_t n, bool on);
     bool Output(uint32_t n) const;
     void SetOutput(uint32_t n, bool on);
+    // The byte that getBit hands back for output n: a host may keep any
+    // non-zero value for "on".
+    void SetOutputByte(uint32_t n, uint8_t value);
     void ClearOutputs();
     uint16_t* Words() { return words_.data() + kGuardWords; }
     const uint16_t* Words() const { return words_.data() + kGuardWords; }

@@ -53,6 +53,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/host_service.h"
 #include "framework/host_variables.h"
 #include "framework/parameter_store.h"
 
@@ -143,18 +144,15 @@ int32_t ReadInputs(framework::DriverInstance* instance) {
 int32_t WriteOutputs(framework::DriverInstance* instance) {
     Record(instance, kWriteOutputs);
     const framework::HostContext* context = framework::CurrentContext();
-    uint8_t byte = 0;
-    framework::GetOutputBytes(context, 0, &byte, 1);
-    framework::SetInputBytes(context, 0, &byte, 1);
+    const uint8_t byte = framework::GetOutputBits8(context, 0);
+    framework::SetInputBits8(context, 0, byte);
     Put(kWordOutputByte, byte);
     return kWriteOutputs;
 }
 int32_t Reserved5(framework::DriverInstance* instance) {
     Record(instance, kReserved5);
-    framework::HostServiceFn service = framework::CurrentHostService();
-    if (service == nullptr) return kReserved5;
-    return service(framework::RunInstanceFunction, reinterpret_cast<uintptr_t>(&ServiceProbe),
-                   reinterpret_cast<uintptr_t>(instance), 0);
+    if (!framework::HostServiceAvailable()) return kReserved5;
+    return framework::RunInstanceService(&ServiceProbe, instance);
 }
 int32_t Reserved6(framework::DriverInstance* instance) {
     Record(instance, kReserved6);
@@ -221,8 +219,18 @@ uint32_t RecordField(const framework::DriverInstance* instance, uint32_t offset)
 
 FRAMEWORK_DEFINE_DRIVER(testdrv::kRecordSize, testdrv::kNumberOffset, testdrv::kCapacity,
                         testdrv::kHelpFile,
-                        {testdrv::StartRun, testdrv::StopRun, testdrv::ClearOutputs,
-                         testdrv::PreRead, testdrv::ReadInputs, testdrv::WriteOutputs,
-                         testdrv::Reserved5, testdrv::Reserved6, testdrv::CreateDefault,
-                         testdrv::CreateAndLoad, testdrv::SaveParameters, testdrv::CloseInstance,
-                         testdrv::ShowSheet})
+                        {
+                            .startRun = testdrv::StartRun,
+                            .stopRun = testdrv::StopRun,
+                            .clearOutputs = testdrv::ClearOutputs,
+                            .preRead = testdrv::PreRead,
+                            .readInputs = testdrv::ReadInputs,
+                            .writeOutputs = testdrv::WriteOutputs,
+                            .reserved5 = testdrv::Reserved5,
+                            .reserved6 = testdrv::Reserved6,
+                            .createDefault = testdrv::CreateDefault,
+                            .createAndLoad = testdrv::CreateAndLoad,
+                            .saveParameters = testdrv::SaveParameters,
+                            .closeInstance = testdrv::CloseInstance,
+                            .showSheet = testdrv::ShowSheet,
+                        })

@@ -1,0 +1,7 @@
+// Must not compile: two handlers named out of their order.
+#include "framework/driver.h"
+
+int32_t Start(framework::DriverInstance*) { return 0; }
+int32_t Stop(framework::DriverInstance*) { return 1; }
+
+const framework::DriverHandlers kHandlers{.stopRun = Stop, .startRun = Start};
