@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "framework/driver.h"
+#include "framework/host_service.h"
 #include "framework/host_variables.h"
 #include "platform/clock.h"
 
@@ -28,15 +29,8 @@ constexpr uint32_t kWaitLimitMs = 2000;
 
 uint32_t Address(uint32_t base, uint32_t r) { return base + (r / 16) * 1024 + r % 16; }
 
-int32_t Service(uint32_t code, uint32_t address, void* bytes, uint32_t count) {
-    return framework::CurrentHostService()(code, address, reinterpret_cast<uintptr_t>(bytes),
-                                           count);
-}
-
 uint8_t ReadRegister(uint32_t base, uint32_t r) {
-    uint8_t value = 0;
-    Service(framework::ReadCardByte, Address(base, r), &value, 0);
-    return value;
+    return framework::CardReadByte(Address(base, r));
 }
 
 bool PollUntil(uint32_t base, uint32_t r, uint8_t wanted) {
@@ -48,19 +42,18 @@ bool PollUntil(uint32_t base, uint32_t r, uint8_t wanted) {
 }
 
 int32_t Start(framework::DriverInstance* instance) {
-    if (framework::CurrentHostService() == nullptr) return -1;
+    if (!framework::HostServiceAvailable()) return -1;
     uint32_t base = 0;
     std::memcpy(&base, reinterpret_cast<const uint8_t*>(instance) + kNumberOffset, sizeof base);
 
-    char signature[5] = {};
-    Service(framework::ReadCardBlock, Address(base, 976), signature, 5);
+    uint8_t signature[5] = {};
+    framework::CardReadBlock(Address(base, 976), signature, 5);
     if (std::memcmp(signature, "SV-PC", 5) != 0) return -1;
 
     if (!PollUntil(base, 1023, 0) || !PollUntil(base, 968, 0xFF)) return -1;
     uint8_t parameters[2] = {0, 0};  // registers 974 and 975
-    Service(framework::WriteCardBlock, Address(base, 974), parameters, 2);
-    uint8_t code = 0x4F;
-    Service(framework::WriteCardByte, Address(base, 1023), &code, 0);
+    framework::CardWriteBlock(Address(base, 974), parameters, 2);
+    framework::CardWriteByte(Address(base, 1023), 0x4F);
     if (!PollUntil(base, 1023, 0) || !PollUntil(base, 968, 0xFF)) return -1;
     framework::WriteWord(framework::CurrentContext(), 0, ReadRegister(base, 960));
     return 0;
@@ -71,5 +64,18 @@ int32_t Start(framework::DriverInstance* instance) {
 
 FRAMEWORK_DEFINE_DRIVER(svpcprobe::kRecordSize, svpcprobe::kNumberOffset, svpcprobe::kCapacity,
                         "SVPCPROBE.HLP",
-                        {svpcprobe::Start, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr})
+                        {
+                            .startRun = svpcprobe::Start,
+                            .stopRun = framework::NoAction,
+                            .clearOutputs = framework::NoAction,
+                            .preRead = framework::NoAction,
+                            .readInputs = framework::NoAction,
+                            .writeOutputs = framework::NoAction,
+                            .reserved5 = framework::NoAction,
+                            .reserved6 = framework::NoAction,
+                            .createDefault = framework::NoAction,
+                            .createAndLoad = framework::NoAction,
+                            .saveParameters = framework::NoAction,
+                            .closeInstance = framework::NoAction,
+                            .showSheet = nullptr,
+                        })
