@@ -62,7 +62,7 @@ bool LookForReply(TavrinInstance& instance, const Entry* entry,
 }
 
 void InitFramePass(TavrinInstance& instance, const framework::HostContext* context) {
-    FrameEntry* entry = EntryAt(instance.initFrames, instance.initIndex);
+    FrameEntry* entry = CursorAt(instance.initFrames, instance.initIndex);
     if (int32_t result = kReplyWaiting; LookForReply(instance, entry, context, result)) {
         if (result == kReplyComplete) ++instance.initIndex;
         return;
@@ -76,7 +76,7 @@ void InitFramePass(TavrinInstance& instance, const framework::HostContext* conte
 }
 
 void WatchdogPass(TavrinInstance& instance, const framework::HostContext* context, uint32_t now) {
-    FrameEntry* entry = EntryAt(instance.watchdogs, instance.watchdogIndex);
+    FrameEntry* entry = CursorAt(instance.watchdogs, instance.watchdogIndex);
     if (int32_t result = kReplyWaiting; LookForReply(instance, entry, context, result)) {
         if (result == kReplyComplete) ++instance.watchdogIndex;
         return;
@@ -95,7 +95,7 @@ void WatchdogPass(TavrinInstance& instance, const framework::HostContext* contex
 bool IsRead(const RequestEntry& entry) { return entry.numfonc == 3 || entry.numfonc == 4; }
 
 void ReadPass(TavrinInstance& instance, const framework::HostContext* context, uint32_t now) {
-    RequestEntry* entry = EntryAt(instance.requests, instance.requestIndex);
+    RequestEntry* entry = CursorAt(instance.requests, instance.requestIndex);
     if (int32_t result = kReplyWaiting; LookForReply(instance, entry, context, result)) {
         if (result == kReplyComplete) StoreReadReply(instance, *entry, context);
         if (result != kReplyWaiting) ++instance.requestIndex;
@@ -113,7 +113,7 @@ void ReadPass(TavrinInstance& instance, const framework::HostContext* context, u
 }
 
 void WritePass(TavrinInstance& instance, const framework::HostContext* context, uint32_t now) {
-    RequestEntry* entry = EntryAt(instance.requests, instance.requestIndex);
+    RequestEntry* entry = CursorAt(instance.requests, instance.requestIndex);
     if (int32_t result = kReplyWaiting; LookForReply(instance, entry, context, result)) {
         if (result == kReplyComplete) ++instance.requestIndex;
         return;

@@ -126,9 +126,11 @@ void LoadInitFrames(TavrinInstance& record) {
     }
 }
 
+// Deletes position 0 until the list is empty (every deletion is carried out,
+// inside a step as well).
 void DeleteAll(TavrinInstance& record, ListKind list) {
-    const int32_t count = CountEntries(record, list);
-    for (int32_t i = 0; i < count; ++i) DeleteEntry(record, list, 0);
+    while (DeleteEntry(record, list, 0)) {
+    }
 }
 
 }  // namespace
