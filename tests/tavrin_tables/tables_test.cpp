@@ -245,10 +245,11 @@ TEST_F(TavrinTables, CloseFreesEveryEntryOnceNoStepRuns) {
                   tavrin::CountEntries(r.initFrames),
               9);
 
-    // A close reached while a step runs waits for the step's end.
+    // A close reached while a step runs empties the lists at once (the
+    // entries are freed when the step ends).
     ASSERT_TRUE(tavrin::BeginStep());
     EXPECT_EQ(tavrin::CloseInstance(buffer.Instance()), 0);
-    EXPECT_NE(+r.requests, nullptr);
+    EXPECT_EQ(+r.requests, nullptr);
     tavrin::EndStep();
     EXPECT_EQ(+r.requests, nullptr);
     EXPECT_EQ(+r.watchdogs, nullptr);
