@@ -18,7 +18,10 @@ bool Due(uint32_t now, uint32_t lastSent, int32_t periode) {
 // The frame area of the step that runs; steps never overlap.
 FrameArea frameArea;
 
+// Every frame waits for the line's silence (port_layer.h): a step that finds
+// it not yet over sends nothing, and the same entry is due at the next step.
 void SendRaw(TavrinInstance& instance, FrameEntry& entry) {
+    if (!LineSilent(instance.port)) return;
     BuildRawFrame(entry, frameArea);
     SendRequest(instance, frameArea.bytes, frameArea.length, frameArea.replyLength, entry.escl,
                 entry.timeout, entry.lastSent);
@@ -33,14 +36,16 @@ void Refuse(TavrinInstance& instance, RequestEntry& entry, uint32_t now,
     ++instance.requestIndex;
 }
 
-// Sends the request just built in the frame area, or, when it could not be
-// built (beyond the frame limits), reports and passes it over.
+// Sends the request just built in the frame area once the line is silent,
+// or, when it could not be built (beyond the frame limits), reports and passes
+// it over (nothing goes on the line, so that needs no silence).
 void SendOrRefuse(TavrinInstance& instance, RequestEntry& entry, bool built, uint32_t now,
                   const framework::HostContext* context) {
     if (!built) {
         Refuse(instance, entry, now, context);
         return;
     }
+    if (!LineSilent(instance.port)) return;
     SendRequest(instance, frameArea.bytes, frameArea.length, frameArea.replyLength, entry.numescl,
                 entry.timeout, entry.lastSent);
 }
