@@ -29,6 +29,8 @@
 //     entries), so Close there answers -1 without a handler. The mark is
 //     cleared when a create zero-fills the position again.
 //   * A null slot: -1 for every command that needs a table index.
+// SaveParameters runs its handler inside one batch of parameter writes
+// (parameter_store.h): -1 when any write failed, else the handler's result.
 // A null handler in a driver's table acts as NoAction (result 0); a null
 // showSheet makes Configure fail with -1.
 #include <bit>
@@ -234,8 +236,15 @@ int32_t DriverEntry(uint32_t instanceNumber, uint32_t command, framework::HostCo
             return LocateAndCall(h.reserved6, slot, instanceNumber);
         case CreateDefault:
             return Create(h.createDefault, slot, instanceNumber);
-        case SaveParameters:
-            return LocateAndCall(h.saveParameters, slot, instanceNumber);
+        case SaveParameters: {
+            // One batch of writes: one rewrite of the file natively, and -1
+            // when the parameter file could not take every write.
+            DriverInstance* instance = LocateLive(slot, instanceNumber, nullptr);
+            if (instance == nullptr) return -1;
+            ParameterWriteBatch batch;
+            const int32_t r = Call(h.saveParameters, instance);
+            return batch.End() ? r : -1;
+        }
         case Configure: {
             uint32_t index = 0;
             DriverInstance* instance = LocateLive(slot, instanceNumber, &index);

@@ -58,10 +58,35 @@ uint32_t ReadString(const char* key, const char* defaultValue, char* out, uint32
     return platform::ProfileReadString(kParameterSection, key, defaultValue, out, size, file);
 }
 
+namespace {
+
+// Batches under way (they nest), and whether a write failed in them.
+int batchDepth = 0;
+bool batchWriteFailed = false;
+
+}  // namespace
+
 bool WriteString(const char* key, const char* value) {
     const char* file = CurrentParameterFile();
-    if (key == nullptr || file == nullptr) return false;
-    return platform::ProfileWriteString(kParameterSection, key, value, file);
+    const bool written = key != nullptr && file != nullptr &&
+                         platform::ProfileWriteString(kParameterSection, key, value, file);
+    if (!written && batchDepth > 0) batchWriteFailed = true;
+    return written;
+}
+
+ParameterWriteBatch::ParameterWriteBatch() {
+    if (batchDepth++ == 0) batchWriteFailed = false;
+    platform::ProfileBeginBatch();
+}
+
+ParameterWriteBatch::~ParameterWriteBatch() { End(); }
+
+bool ParameterWriteBatch::End() {
+    if (ended_) return !batchWriteFailed;
+    ended_ = true;
+    --batchDepth;
+    const bool written = platform::ProfileEndBatch();
+    return written && !batchWriteFailed;
 }
 
 bool DeleteKey(const char* key) { return WriteString(key, nullptr); }

@@ -33,6 +33,25 @@ uint32_t ReadString(const char* key, const char* defaultValue, char* out, uint32
 bool WriteString(const char* key, const char* value);
 bool DeleteKey(const char* key);
 
+// The writes of one save, made as one batch (platform/profile.h): natively the
+// parameter file is rewritten once, at End, and End tells whether every write
+// of the save went into the file. The framework runs every SaveParameters
+// handler inside one (its result becomes -1 when End is false); configuration
+// pages that save a part of an instance use one the same way.
+class ParameterWriteBatch {
+public:
+    ParameterWriteBatch();
+    ~ParameterWriteBatch();  // ends the batch when End was not called
+    ParameterWriteBatch(const ParameterWriteBatch&) = delete;
+    ParameterWriteBatch& operator=(const ParameterWriteBatch&) = delete;
+
+    // True when every write since the batch began succeeded.
+    bool End();
+
+private:
+    bool ended_ = false;
+};
+
 // Looks up the host's install directory; 0 and helpPath = "<dir>\" on
 // success, -1 and helpPath = "" when it is not configured.
 // (Also -1 and "" when the value is empty, since "\" alone would name the
