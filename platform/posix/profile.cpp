@@ -456,8 +456,9 @@ bool HasLineEnd(std::string_view text) {
 // Whether a write of key=value into section, edited in the parsed file, gives
 // what parsing the rewritten file would give. Otherwise (names or values that
 // the line format cannot carry as they are, or a value with blanks at its end,
-// which the file keeps and a read does not) the parsed file is rebuilt from
-// its text after the edit, as the next read of the file would see it.
+// which the file keeps and a read does not) the write goes to the file at
+// once, even in a batch, and the file is parsed again as the next read of it
+// will see it.
 bool EditIsExact(std::string_view section, std::string_view key, std::string_view value) {
     if (section.empty() || HasLineEnd(section)) return false;  // no header, or a broken one
     if (HasLineEnd(key) || key.find('=') != key.npos) return false;
