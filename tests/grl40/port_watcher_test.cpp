@@ -57,13 +57,15 @@ TEST(PortWatcher, WaitsAgainAfterAFailedWaitUntilStopped) {
     EXPECT_TRUE(sees(0));
 
     // Something other than Stop ends its wait (here the mask set to 0, as a
-    // driver or a port problem may): it waits again and sees what comes next.
+    // driver or a port problem may): it waits again and sees what comes next,
+    // time after time.
     for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
         const uint32_t failed = watcher.FailedWaits();
         serial::SetEventMask(port, 0);
         EXPECT_TRUE(Eventually([&] { return watcher.FailedWaits() > failed; }));
+        EXPECT_TRUE(sees(watcher.EventsSeen()));
     }
-    EXPECT_TRUE(sees(watcher.EventsSeen()));
     EXPECT_TRUE(watcher.Running());
 
     EXPECT_TRUE(watcher.EndWait(1000));
