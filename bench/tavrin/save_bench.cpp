@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
     setenv("TERVOLAN_COM_DIR", workDir.c_str(), 1);
     int benchArgc = static_cast<int>(rest.size());
     benchmark::Initialize(&benchArgc, rest.data());
-    if (benchmark::ReportUnrecognizedArguments(benchArgc, rest.data())) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    const bool badArguments = benchmark::ReportUnrecognizedArguments(benchArgc, rest.data());
+    if (!badArguments) benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     (void)repetitions;
 #else
@@ -166,6 +166,6 @@ int main(int argc, char** argv) {
 #if defined(_WIN32)
     return status;
 #else
-    return 0;
+    return badArguments ? 1 : 0;
 #endif
 }
