@@ -190,6 +190,33 @@ int32_t RowCountToLoad(const SettingRows& rows, uint32_t instanceNumber,
     return count > rows.maxRows ? rows.maxRows : count;
 }
 
+void WriteGroup(const SettingGroup& group, void* record, uint32_t instanceNumber,
+                const ParameterFile& file) {
+    if (record == nullptr) return;
+    if (group.rows == nullptr) {
+        for (const Setting& s : group.settings) {
+            const SettingKey key(s.stem, instanceNumber);
+            if (key.Valid()) SaveOne(s, static_cast<const uint8_t*>(record), key.Text(), file);
+        }
+        return;
+    }
+    const SettingRows& rows = *group.rows;
+    if (rows.countStem != nullptr) {
+        const SettingKey key(rows.countStem, instanceNumber);
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(rows.count(record)));
+        if (key.Valid()) file.WriteString(key.Text(), text);
+    }
+    for (int32_t i = 0;; ++i) {
+        const void* row = rows.at(record, i);
+        if (row == nullptr) break;
+        for (const Setting& s : group.settings) {
+            const SettingKey key(s.stem, instanceNumber, i, rows.unsignedKeys);
+            if (key.Valid()) SaveOne(s, static_cast<const uint8_t*>(row), key.Text(), file);
+        }
+    }
+}
+
 }  // namespace
 
 int32_t LoadGroup(const SettingGroup& group, void* record, uint32_t instanceNumber,
@@ -225,36 +252,18 @@ int32_t LoadSettings(const SettingsTable& table, void* record, uint32_t instance
     return 0;
 }
 
-void SaveGroup(const SettingGroup& group, void* record, uint32_t instanceNumber,
+bool SaveGroup(const SettingGroup& group, void* record, uint32_t instanceNumber,
                const ParameterFile& file) {
-    if (record == nullptr) return;
-    if (group.rows == nullptr) {
-        for (const Setting& s : group.settings) {
-            const SettingKey key(s.stem, instanceNumber);
-            if (key.Valid()) SaveOne(s, static_cast<const uint8_t*>(record), key.Text(), file);
-        }
-        return;
-    }
-    const SettingRows& rows = *group.rows;
-    if (rows.countStem != nullptr) {
-        const SettingKey key(rows.countStem, instanceNumber);
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", static_cast<int>(rows.count(record)));
-        if (key.Valid()) file.WriteString(key.Text(), text);
-    }
-    for (int32_t i = 0;; ++i) {
-        const void* row = rows.at(record, i);
-        if (row == nullptr) break;
-        for (const Setting& s : group.settings) {
-            const SettingKey key(s.stem, instanceNumber, i, rows.unsignedKeys);
-            if (key.Valid()) SaveOne(s, static_cast<const uint8_t*>(row), key.Text(), file);
-        }
-    }
+    ParameterWriteBatch batch;
+    WriteGroup(group, record, instanceNumber, file);
+    return batch.End();
 }
 
-void SaveSettings(const SettingsTable& table, void* record, uint32_t instanceNumber,
+bool SaveSettings(const SettingsTable& table, void* record, uint32_t instanceNumber,
                   const ParameterFile& file) {
-    for (const SettingGroup& group : table.groups) SaveGroup(group, record, instanceNumber, file);
+    ParameterWriteBatch batch;
+    for (const SettingGroup& group : table.groups) WriteGroup(group, record, instanceNumber, file);
+    return batch.End();
 }
 
 void FormatHexBytes(const uint8_t* bytes, size_t count, char* text, size_t size) {

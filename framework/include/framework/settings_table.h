@@ -100,11 +100,13 @@ int32_t LoadSettings(const SettingsTable& table, void* record, uint32_t instance
 int32_t LoadGroup(const SettingGroup& group, void* record, uint32_t instanceNumber,
                   const ParameterFile& file);
 
-// Writes every group in order. Keys of rows past a list's count are left in
-// the file: the count key makes them ignored.
-void SaveSettings(const SettingsTable& table, void* record, uint32_t instanceNumber,
+// Writes every group in order, as one batch of writes (ParameterWriteBatch:
+// natively one rewrite of the file). Keys of rows past a list's count are left
+// in the file: the count key makes them ignored. True when every write went
+// into the file.
+bool SaveSettings(const SettingsTable& table, void* record, uint32_t instanceNumber,
                   const ParameterFile& file);
-void SaveGroup(const SettingGroup& group, void* record, uint32_t instanceNumber,
+bool SaveGroup(const SettingGroup& group, void* record, uint32_t instanceNumber,
                const ParameterFile& file);
 
 // The stored text of a byte list ("%.2X " per byte) and its reading: entry i

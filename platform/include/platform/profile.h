@@ -20,4 +20,14 @@ uint32_t ProfileReadString(const char* section, const char* key, const char* def
 // the file could not be written.
 bool ProfileWriteString(const char* section, const char* key, const char* value, const char* file);
 
+// A batch of writes, process-wide, between ProfileBeginBatch and
+// ProfileEndBatch (batches nest; the outermost one counts). Each write keeps
+// its own effect, and reads in between see it. Natively the file is rewritten
+// once, at the end of the batch (or when a call names another file), instead
+// of at every write; on Windows every write remains the system's call.
+// ProfileEndBatch returns false when any write of the batch failed (natively,
+// also when the file could not be rewritten at the end).
+void ProfileBeginBatch();
+bool ProfileEndBatch();
+
 }  // namespace platform

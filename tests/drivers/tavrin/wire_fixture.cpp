@@ -53,6 +53,10 @@ bool WireTest::WaitWaiting(uint32_t count, int limitMs) {
 }
 
 bool WireTest::Step(uint32_t command) {
+    // As a host cycling every millisecond would: a frame goes out once the
+    // line has been silent long enough (port_layer.h).
+    const uint32_t start = platform::TickCount();
+    while (!tavrin::LineSilent(kPort) && platform::TickCount() - start < 100) usleep(200);
     const bool idle = instance_.expectedLength == 0;
     tavrin::ExchangeStep(instance_, host_.context(), command);
     return idle && instance_.expectedLength != 0;
