@@ -4,11 +4,8 @@
 // at the end; files held in memory (profile_memory.h) take the same path.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -16,6 +13,7 @@
 
 #include "platform/profile.h"
 #include "profile_cases.h"
+#include "profile_files.h"
 
 #ifndef _WIN32
 #include "platform/profile_memory.h"
@@ -27,34 +25,13 @@ using platform::ProfileWriteString;
 
 namespace {
 
-class ProfileBatch : public ::testing::Test {
+class ProfileBatch : public ProfileFiles {
 protected:
-    void SetUp() override {
-        auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        dir_ =
-            fs::absolute(fs::temp_directory_path() / ("tervolan_batch_" + std::to_string(stamp)));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    static void Put(const std::string& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    static std::optional<std::string> Get(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::nullopt;
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
     static std::string Read(const char* section, const char* key, const std::string& path) {
         char buffer[256];
         const uint32_t length = ProfileReadString(section, key, "NU", buffer, 256, path.c_str());
         return std::string(buffer, length);
     }
-    fs::path dir_;
 };
 
 TEST_F(ProfileBatch, EachWriteOfTheCaseTableAloneInABatch) {
