@@ -197,13 +197,7 @@ TEST_F(PacedSlaveTest, TavrinKeepsTheSilenceAtAOneMillisecondHostCycle) {
     config.baud = 9600;
     modbussim::ScriptedSlave slave(Com(6), config);
     testsupport::TestHost host({.inputs = 16, .outputs = 16, .words = 16});
-    tavrin::TavrinInstance instance{};
-    instance.port = 6;
-    instance.speed = 9600;
-    instance.parity = 'N';
-    instance.format = 8;
-    instance.stop = 1;
-    instance.errorWord = 14;
+    tavrin::TavrinInstance instance = InstanceOnPort(6, 14);
     // An initialisation frame, a watch-dog, reads and a write, all due at
     // every turn of the cycle.
     tavrin::FrameEntry* init = AddInitFrame(instance);

@@ -32,13 +32,7 @@ void WireTest::ClearLists() { tavrintest::ClearLists(instance_); }
 
 void WireTest::ResetInstance() {
     ClearLists();
-    instance_ = tavrin::TavrinInstance{};
-    instance_.port = kPort;
-    instance_.speed = 9600;
-    instance_.parity = 'N';
-    instance_.format = 8;
-    instance_.stop = 1;
-    instance_.errorWord = kErrorWord;
+    instance_ = InstanceOnPort(kPort, kErrorWord);
     host_.Word(kErrorWord) = kUntouched;
     host_.Word(kErrorWord + 1) = kUntouched;
 }
