@@ -207,13 +207,14 @@ void WriteGroup(const SettingGroup& group, void* record, uint32_t instanceNumber
         std::snprintf(text, sizeof text, "%d", static_cast<int>(rows.count(record)));
         if (key.Valid()) file.WriteString(key.Text(), text);
     }
-    for (int32_t i = 0;; ++i) {
-        const void* row = rows.at(record, i);
-        if (row == nullptr) break;
+    int32_t i = 0;
+    for (void* row = rows.at(record, 0); row != nullptr;
+         row = rows.next != nullptr ? rows.next(record, row) : rows.at(record, i)) {
         for (const Setting& s : group.settings) {
             const SettingKey key(s.stem, instanceNumber, i, rows.unsignedKeys);
             if (key.Valid()) SaveOne(s, static_cast<const uint8_t*>(row), key.Text(), file);
         }
+        ++i;
     }
 }
 

@@ -74,6 +74,10 @@ struct SettingRows {
     void* (*append)(void* record);
     // Removes every row (for a program that loads records of its own).
     void (*clear)(void* record);
+    // The row after row (nullptr past the end), so that a save walks a linked
+    // list once rather than from its head at every row; nullptr where at()
+    // serves as well.
+    void* (*next)(void* record, void* row) = nullptr;
 };
 
 struct SettingGroup {
