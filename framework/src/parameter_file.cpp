@@ -50,7 +50,7 @@ uint32_t ParameterFile::ReadString(const char* key, const char* defaultValue, ch
 }
 
 bool ParameterFile::WriteString(const char* key, const char* value) const {
-    if (key == nullptr || path_ == nullptr) return false;
+    if (key == nullptr || path_ == nullptr || access_ == Access::ReadOnly) return false;
     return platform::ProfileWriteString(kParameterSection, key, value, path_);
 }
 

@@ -450,4 +450,18 @@ bool ProfileWriteString(const char* section, const char* key, const char* value,
     return true;
 }
 
+std::vector<std::string> ProfileReadKeys(const char* section, const char* file) {
+    std::vector<std::string> keys;
+    if (section == nullptr || file == nullptr) return keys;
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    const Profile& profile = Load(cache, ResolvePath(file));
+    if (const Section* found = FindSection(profile, Trim(section))) {
+        for (const Entry& entry : found->entries) {
+            if (entry.hasValue) keys.push_back(entry.name);
+        }
+    }
+    return keys;
+}
+
 }  // namespace platform

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -19,5 +21,10 @@ uint32_t ProfileReadString(const char* section, const char* key, const char* def
 // needed; value nullptr deletes the key (its first copy). Returns false when
 // the file could not be written.
 bool ProfileWriteString(const char* section, const char* key, const char* value, const char* file);
+
+// The names of the keys of section that hold a value, in file order
+// (GetPrivateProfileStringA without a key name); empty when the file or the
+// section is missing. Used by tools that list what a file holds.
+std::vector<std::string> ProfileReadKeys(const char* section, const char* file);
 
 }  // namespace platform
