@@ -48,7 +48,7 @@ echo
 
 status=0
 "${run[@]}" --driver "$driver" --instance 1 --params "$params" --load --live \
-    --duration "$duration" --period 10 --words 24 --show-words 24 --inputs 32 --outputs 16 \
+    --duration "$duration" --period 10 --words 24 --show-words 0-23 --inputs 32 --outputs 16 \
     --pattern walk --word-counter 20 --answer no || status=$?
 
 demo_stop "$slave_pid"

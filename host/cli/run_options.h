@@ -1,0 +1,63 @@
+// tervolan-host's options for a run, declared on a CLI11 application.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "refhost/host_variables.h"
+
+namespace hostcli {
+
+struct RunOptions {
+    std::string driver;
+    std::string plugin;  // "" from the driver's file name; "none"
+    uint32_t instance = 1;
+    std::string params = "./tervolan-params.ini";
+    bool load = false;
+    bool configure = false;
+    bool save = false;
+    uint32_t cycles = 0;
+    uint32_t durationMs = 0;
+    bool cyclesGiven = false;
+    bool durationGiven = false;
+    uint32_t periodMs = 10;
+    uint32_t inputs = 64;
+    uint32_t outputs = 64;
+    uint32_t words = 256;
+    uint32_t inputBase = 0;
+    uint32_t outputBase = refhost::VariableCounts::kOutputsAfterInputs;
+    uint32_t online = 1;
+    std::string pattern = "walk";
+    std::string showWords;  // "" : what the configuration uses
+    std::string showBits;
+    uint32_t wordCounter = 0;
+    bool wordCounterGiven = false;
+    bool json = false;
+    bool live = false;
+    bool clearOutputs = false;
+    bool noStart = false;
+    std::string answer;
+    uint32_t uses = 1;
+    std::vector<std::string> cards;
+    std::string cardScenario;
+};
+
+// Declares every option of a run on app, writing into options. Call
+// Finish after parsing.
+class RunOptionSet {
+public:
+    RunOptionSet(CLI::App& app, RunOptions& options);
+    // Copies what CLI11 knows only after parsing (which options were given).
+    void Finish();
+
+private:
+    RunOptions& options_;
+    CLI::Option* cycles_;
+    CLI::Option* duration_;
+    CLI::Option* wordCounter_;
+    std::string cardText_;
+};
+
+}  // namespace hostcli
