@@ -19,7 +19,17 @@ struct CheckOptions {
     std::vector<std::string> ignored;
 };
 
-std::string ReadingText(const refhost::SettingReading& reading) {
+bool RequiredAndAbsent(const refhost::SettingReading& reading) {
+    return reading.setting != nullptr && !reading.stored &&
+           (reading.setting->flags & framework::kSettingRequired) != 0;
+}
+
+std::string ReadingText(const refhost::SettingReading& reading, bool loaded) {
+    if (!loaded) {
+        return reading.name + " not loaded" +
+               (reading.stored ? " (stored \"" + reading.storedText + "\")" : std::string());
+    }
+    if (RequiredAndAbsent(reading)) return reading.name + " absent (required)";
     std::string text = reading.name + " " + (reading.value.empty() ? "\"\"" : reading.value);
     if (!reading.stored) {
         text += " (absent)";
@@ -42,7 +52,9 @@ void PrintUse(const refhost::CheckedUse& use) {
         if (!line.empty()) std::cout << line << "\n";
         line.clear();
     };
+    bool loaded = true;  // false past a missing required key: the load stops there
     for (const refhost::SettingReading& reading : use.readings) {
+        const bool missing = loaded && RequiredAndAbsent(reading);
         if (reading.group != group) {
             flush();
             group = reading.group;
@@ -51,7 +63,8 @@ void PrintUse(const refhost::CheckedUse& use) {
         }
         if (reading.row < 0) {
             flush();
-            std::cout << "    " << ReadingText(reading) << "\n";
+            std::cout << "    " << ReadingText(reading, loaded) << "\n";
+            if (missing) loaded = false;
             continue;
         }
         if (reading.row != row) {
@@ -61,7 +74,7 @@ void PrintUse(const refhost::CheckedUse& use) {
         } else {
             line += ",";
         }
-        line += " " + ReadingText(reading);
+        line += " " + ReadingText(reading, loaded);
     }
     flush();
 }

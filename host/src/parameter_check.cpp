@@ -81,6 +81,7 @@ void CheckReadings(const CheckedUse& use, CheckFindings& findings) {
                 findings.Warn("missing-key", use.instance, reading.key,
                               "the key is required: without it the driver's CreateAndLoad "
                               "answers -1 and the settings after it are not loaded");
+                return;  // what follows was not loaded
             }
             continue;
         }
@@ -143,6 +144,7 @@ void CheckVariables(const CheckedUse& use, const HostTables& tables, CheckFindin
 void CheckSharedPorts(const std::vector<CheckedUse>& uses, CheckFindings& findings) {
     std::map<int, std::vector<uint32_t>> byPort;
     for (const CheckedUse& use : uses) {
+        if (use.loadResult < 0) continue;
         for (int port : use.info->ComPorts()) byPort[port].push_back(use.instance);
     }
     for (const auto& [port, instances] : byPort) {
@@ -180,8 +182,11 @@ CheckResult CheckParameterFile(const DriverPlugin& plugin, const std::string& pa
         use.readings = ReadBack(*table, record.Bytes(), instance, path);
         use.info = plugin.LoadedUse(record.Bytes(), instance);
         CheckReadings(use, result.findings);
-        plugin.Check(record.Bytes(), instance, tables, result.findings);
-        CheckVariables(use, tables, result.findings);
+        // A use whose load fails is not created: nothing of it runs.
+        if (use.loadResult >= 0) {
+            plugin.Check(record.Bytes(), instance, tables, result.findings);
+            CheckVariables(use, tables, result.findings);
+        }
         result.uses.push_back(std::move(use));
     }
     CheckSharedPorts(result.uses, result.findings);
