@@ -457,8 +457,9 @@ std::vector<std::string> ProfileReadKeys(const char* section, const char* file) 
     std::lock_guard lock(cache.mutex);
     const Profile& profile = Load(cache, ResolvePath(file));
     if (const Section* found = FindSection(profile, Trim(section))) {
+        // As Windows lists them: every entry but comments (';').
         for (const Entry& entry : found->entries) {
-            if (entry.hasValue) keys.push_back(entry.name);
+            if (!entry.name.empty() && entry.name.front() != ';') keys.push_back(entry.name);
         }
     }
     return keys;

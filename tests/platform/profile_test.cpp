@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "profile_cases.h"
 
@@ -99,6 +100,17 @@ TEST_F(Profile, CaseTable) {
             EXPECT_EQ(after.value_or("<none>"), Shown(c.file));
         }
     }
+}
+
+TEST_F(Profile, KeysOfASectionInFileOrder) {
+    const std::string path = Path("keys.ini");
+    Put(path,
+        "[first]\r\nz=1\r\n[Drv]\r\nb_key=1\r\n; a comment\r\nA_Key = 2\r\nbare line\r\n"
+        "empty=\r\n");
+    EXPECT_EQ(platform::ProfileReadKeys("drv", path.c_str()),
+              (std::vector<std::string>{"b_key", "A_Key", "bare line", "empty"}));
+    EXPECT_TRUE(platform::ProfileReadKeys("none", path.c_str()).empty());
+    EXPECT_TRUE(platform::ProfileReadKeys("drv", Path("missing.ini").c_str()).empty());
 }
 
 TEST_F(Profile, ZeroSizeLeavesBufferAlone) {

@@ -22,9 +22,10 @@ uint32_t ProfileReadString(const char* section, const char* key, const char* def
 // the file could not be written.
 bool ProfileWriteString(const char* section, const char* key, const char* value, const char* file);
 
-// The names of the keys of section that hold a value, in file order
-// (GetPrivateProfileStringA without a key name); empty when the file or the
-// section is missing. Used by tools that list what a file holds.
+// The names of the keys of section, in file order, as GetPrivateProfileStringA
+// lists them without a key name (comment lines, starting with ';', are not
+// keys; a line without '=' is); empty when the file or the section is
+// missing. Used by tools that list what a file holds.
 std::vector<std::string> ProfileReadKeys(const char* section, const char* file);
 
 }  // namespace platform
