@@ -1,8 +1,27 @@
 #include "run_options.h"
 
+#include <CLI/CLI.hpp>
+
 #include "help_text.h"
+#include "svpc/card_options.h"
 
 namespace hostcli {
+namespace {
+
+// Every option of a run, declared on app and written into options.
+class RunOptionSet {
+public:
+    RunOptionSet(CLI::App& app, RunOptions& options);
+    // Copies what CLI11 knows only after parsing (which options were given).
+    void Finish();
+
+private:
+    RunOptions& options_;
+    CLI::Option* cycles_;
+    CLI::Option* duration_;
+    CLI::Option* wordCounter_;
+    std::string cardText_;
+};
 
 RunOptionSet::RunOptionSet(CLI::App& app, RunOptions& o) : options_(o) {
     app.add_option("--driver", o.driver,
@@ -73,6 +92,24 @@ void RunOptionSet::Finish() {
     options_.cyclesGiven = cycles_->count() != 0;
     options_.durationGiven = duration_->count() != 0;
     options_.wordCounterGiven = wordCounter_->count() != 0;
+}
+
+}  // namespace
+
+int ParseRunOptions(int argc, char** argv, RunOptions& options) {
+    CLI::App app{
+        "Reference host: loads a driver library and runs its uses through a PLC run.\n"
+        "  tervolan-host check --help: checks a parameter file instead",
+        "tervolan-host"};
+    RunOptionSet optionSet(app, options);
+    app.footer(EnvironmentHelp() + "\n" + ExitStatusHelp() + "\n" + svpc::CardOptionsHelp());
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error);
+    }
+    optionSet.Finish();
+    return -1;
 }
 
 }  // namespace hostcli

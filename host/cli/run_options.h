@@ -1,7 +1,6 @@
-// tervolan-host's options for a run, declared on a CLI11 application.
+// tervolan-host's options for a run.
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,20 +43,9 @@ struct RunOptions {
     std::string cardScenario;
 };
 
-// Declares every option of a run on app, writing into options. Call
-// Finish after parsing.
-class RunOptionSet {
-public:
-    RunOptionSet(CLI::App& app, RunOptions& options);
-    // Copies what CLI11 knows only after parsing (which options were given).
-    void Finish();
-
-private:
-    RunOptions& options_;
-    CLI::Option* cycles_;
-    CLI::Option* duration_;
-    CLI::Option* wordCounter_;
-    std::string cardText_;
-};
+// Reads a run's options from the command line into options: -1 when the run
+// may go on, else the exit status (0 after --help, CLI11's codes for bad
+// arguments), the message printed.
+int ParseRunOptions(int argc, char** argv, RunOptions& options);
 
 }  // namespace hostcli

@@ -65,7 +65,7 @@ std::vector<std::string> BitLines(const std::string& label, const std::vector<ui
                 }
                 const uint64_t end = std::min<uint64_t>(n + kGroup, uint64_t{range.last} + 1);
                 ruler += Padded(std::to_string(n), kGroup);
-                for (; n < end; ++n) values += bits[n] != 0 ? '1' : '0';
+                for (; n < end; ++n) values += bits[static_cast<size_t>(n)] != 0 ? '1' : '0';
             }
             while (!ruler.empty() && ruler.back() == ' ') ruler.pop_back();
             lines.push_back(FitWidth(ruler, width));
@@ -125,7 +125,9 @@ std::string BitText(const std::vector<uint8_t>& bits, const NumberRanges& chosen
     const NumberRanges shown = chosen.Below(static_cast<uint32_t>(bits.size()));
     for (const NumberRange& range : shown.Ranges()) {
         if (!text.empty()) text += ' ';
-        for (uint64_t n = range.first; n <= range.last; ++n) text += bits[n] != 0 ? '1' : '0';
+        for (uint64_t n = range.first; n <= range.last; ++n) {
+            text += bits[static_cast<size_t>(n)] != 0 ? '1' : '0';
+        }
     }
     return text;
 }

@@ -164,7 +164,7 @@ void TerminalView::OnCycle(const CycleRecord& cycle) {
 void TerminalView::OnFinish(const RunSummary& summary) {
     EndRedraw();
     const FaultLog& faults = host_.Faults();
-    if (summary.interrupted) out_ << "stopped on request: outputs cleared, ports closed\n";
+    if (summary.interrupted) out_ << "stopped on request: ClearOutputs, Stop and Close sent\n";
     out_ << "cycles " << summary.cycles << " in " << summary.elapsedMs << " ms, "
          << summary.overruns << " late; commands " << summary.commands << ", failed "
          << summary.failures << "\n";

@@ -457,9 +457,11 @@ std::vector<std::string> ProfileReadKeys(const char* section, const char* file) 
     std::lock_guard lock(cache.mutex);
     const Profile& profile = Load(cache, ResolvePath(file));
     if (const Section* found = FindSection(profile, Trim(section))) {
-        // As Windows lists them: every entry but comments (';').
+        // As Windows lists them: entries with a value, comments (';') left out.
         for (const Entry& entry : found->entries) {
-            if (!entry.name.empty() && entry.name.front() != ';') keys.push_back(entry.name);
+            if (entry.hasValue && !entry.name.empty() && entry.name.front() != ';') {
+                keys.push_back(entry.name);
+            }
         }
     }
     return keys;

@@ -106,9 +106,9 @@ TEST_F(Profile, KeysOfASectionInFileOrder) {
     const std::string path = Path("keys.ini");
     Put(path,
         "[first]\r\nz=1\r\n[Drv]\r\nb_key=1\r\n; a comment\r\nA_Key = 2\r\nbare line\r\n"
-        "empty=\r\n");
+        ";c=3\r\nempty=\r\n");
     EXPECT_EQ(platform::ProfileReadKeys("drv", path.c_str()),
-              (std::vector<std::string>{"b_key", "A_Key", "bare line", "empty"}));
+              (std::vector<std::string>{"b_key", "A_Key", "empty"}));
     EXPECT_TRUE(platform::ProfileReadKeys("none", path.c_str()).empty());
     EXPECT_TRUE(platform::ProfileReadKeys("drv", Path("missing.ini").c_str()).empty());
 }

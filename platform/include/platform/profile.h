@@ -23,8 +23,8 @@ uint32_t ProfileReadString(const char* section, const char* key, const char* def
 bool ProfileWriteString(const char* section, const char* key, const char* value, const char* file);
 
 // The names of the keys of section, in file order, as GetPrivateProfileStringA
-// lists them without a key name (comment lines, starting with ';', are not
-// keys; a line without '=' is); empty when the file or the section is
+// lists them without a key name (a line without '=' and a comment line,
+// starting with ';', are not keys); empty when the file or the section is
 // missing. Used by tools that list what a file holds.
 std::vector<std::string> ProfileReadKeys(const char* section, const char* file);
 
