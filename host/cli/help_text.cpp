@@ -12,7 +12,8 @@ std::string EnvironmentHelp() {
                            (TERVOLAN.INI) is looked up in the Windows folder
   TERVOLAN_MESSAGE_ANSWER  not used on Windows: message boxes are real; --answer
                            answers them automatically
-  TERVOLAN_APPLICOM_SCENARIO  scenario file of the APPLICOM.dll stand-in (corvane)
+  TERVOLAN_APPLICOM_SCENARIO
+                           scenario file of the APPLICOM.dll stand-in (corvane)
 )";
 #else
     return R"(Environment:
@@ -22,9 +23,11 @@ std::string EnvironmentHelp() {
                            TERVOLAN.INI (default: /etc/tervolan)
   TERVOLAN_MESSAGE_ANSWER  the answer, yes or no, to a driver's question when no
                            terminal can ask it (default: no; --answer sets it)
-  TERVOLAN_APPLICOM_LIBRARY   the card library corvane loads (default:
+  TERVOLAN_APPLICOM_LIBRARY
+                           the card library corvane loads (default:
                            libapplicom.so on the loader's path)
-  TERVOLAN_APPLICOM_SCENARIO  scenario file of the card library stand-in
+  TERVOLAN_APPLICOM_SCENARIO
+                           scenario file of the card library stand-in
 )";
 #endif
 }
