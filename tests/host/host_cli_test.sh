@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # tervolan-host as a user meets it: the check of the example files (exit
 # status and warnings), help texts, load errors on standard error, a relative
-# driver path, two uses of one COM port reported before Start, and (natively)
-# a run without limit ended by SIGTERM with ClearOutputs, Stop and Close.
+# driver path, two uses of one COM port reported before Start, and a run
+# without limit ended by SIGTERM (under Wine Ctrl-C) with ClearOutputs,
+# Stop and Close.
 #
 #   host_cli_test.sh <tervolan-host> <testdrv library> <tavrin library> <examples folder> [<wine runner>]
 set -u
@@ -74,25 +75,34 @@ if [ -z "$wine" ]; then
         fail "Start's system error not decoded: $(grep Start "$work/shared.out")"
 fi
 
-if [ -z "$wine" ]; then
-    # No --cycles, no --duration: cycles until SIGTERM, then a clean end.
-    "$host" --driver "$testdrv" --params "$work/term.ini" --period 5 --json \
-        >"$work/term.json" 2>"$work/term.err" &
-    pid=$!
-    for _ in $(seq 200); do
-        [ "$(grep -c '"event":"cycle"' "$work/term.json" 2>/dev/null)" -ge 3 ] && break
-        sleep 0.02
-    done
-    kill -TERM "$pid"
-    wait "$pid"
-    status=$?
-    [ "$status" -eq 0 ] || fail "the run ended by SIGTERM exited $status"
-    commands=$(grep -o '"command":"[A-Za-z]*"' "$work/term.json" | cut -d'"' -f4 | tr '\n' ' ')
-    [ "$commands" = "CreateDefault Start ClearOutputs Stop Close " ] ||
-        fail "commands of the stopped run: $commands"
-    grep -q '"event":"end","ok":true,"interrupted":true' "$work/term.json" ||
-        fail "the end of the stopped run: $(tail -n 1 "$work/term.json")"
+# No --cycles, no --duration: cycles until a stop request, then a clean end.
+# Natively SIGTERM; under Wine SIGINT to the Windows process, which Wine
+# hands to the program as Ctrl-C.
+signal=TERM
+[ -n "$wine" ] && signal=INT
+run --driver "$testdrv" --params "$work/term.ini" --period 5 --json \
+    >"$work/term.json" 2>"$work/term.err" &
+runner=$!
+for _ in $(seq 500); do
+    [ "$(grep -c '"event":"cycle"' "$work/term.json" 2>/dev/null)" -ge 3 ] && break
+    sleep 0.02
+done
+# The host itself (run is a function: the job is a subshell around it).
+pid=$(pgrep -f "tervolan-host(.exe)? --driver .* --params $work/term.ini" | head -n 1)
+if [ -z "$pid" ]; then
+    fail "no host process to stop"
+    pkill -KILL -P "$runner"  # the job's own child: the run must not outlive the test
+else
+    kill -"$signal" "$pid"
 fi
+wait "$runner"
+status=$?
+[ "$status" -eq 0 ] || fail "the run ended by SIG$signal exited $status"
+commands=$(tr -d '\r' <"$work/term.json" | grep -o '"command":"[A-Za-z]*"' | cut -d'"' -f4 | tr '\n' ' ')
+[ "$commands" = "CreateDefault Start ClearOutputs Stop Close " ] ||
+    fail "commands of the run stopped by SIG$signal: $commands"
+grep -q '"event":"end","ok":true,"interrupted":true' "$work/term.json" ||
+    fail "the end of the stopped run: $(tail -n 1 "$work/term.json")"
 
 [ "$failures" -eq 0 ] && echo "ok"
 exit $((failures != 0))
