@@ -99,13 +99,11 @@ int32_t SettingsRecord::Load(const std::string& path, uint32_t instance) {
     return framework::LoadSettings(table_, Bytes(), instance, file);
 }
 
-std::vector<SettingReading> ReadBack(const framework::SettingsTable& table, const void* record,
+std::vector<SettingReading> ReadBack(const framework::SettingsTable& table, void* record,
                                      uint32_t instance, const std::string& path) {
     const ParameterFile file(path.c_str(), ParameterFile::Access::ReadOnly);
     std::vector<SettingReading> readings;
     char text[kTextSize];
-    // The row functions take the record as the driver's code does.
-    void* bytes = const_cast<void*>(record);
     for (const SettingGroup& group : table.groups) {
         if (group.rows == nullptr) {
             for (const Setting& setting : group.settings) {
@@ -123,11 +121,11 @@ std::vector<SettingReading> ReadBack(const framework::SettingsTable& table, cons
         if (rows.countStem != nullptr) {
             SettingReading count = Reading(
                 group, nullptr, -1, KeyOf(rows.countStem, instance, -1, false), table.driver, file);
-            count.value = std::to_string(rows.count(bytes));
+            count.value = std::to_string(rows.count(record));
             readings.push_back(std::move(count));
         }
         for (int32_t row = 0;; ++row) {
-            const void* base = rows.at(bytes, row);
+            const void* base = rows.at(record, row);
             if (base == nullptr) break;
             for (const Setting& setting : group.settings) {
                 SettingReading reading = Reading(

@@ -51,7 +51,9 @@ struct SettingReading {
 
 // Every setting of the record in the description's order: for a group of
 // rows, its count key (when it has one) and then each row the record holds.
-std::vector<SettingReading> ReadBack(const framework::SettingsTable& table, const void* record,
+// The record is not changed (its rows are reached through the description's
+// row functions, which take it as the driver's code does).
+std::vector<SettingReading> ReadBack(const framework::SettingsTable& table, void* record,
                                      uint32_t instance, const std::string& path);
 
 // The instance numbers for which the file holds at least one key of the
