@@ -54,7 +54,7 @@ uint32_t ParameterFile::ReadString(const char* key, const char* defaultValue, ch
 }
 
 bool ParameterFile::WriteString(const char* key, const char* value) const {
-    const bool written = key != nullptr && path_ != nullptr &&
+    const bool written = key != nullptr && path_ != nullptr && access_ != Access::ReadOnly &&
                          platform::ProfileWriteString(kParameterSection, key, value, path_);
     if (!written && batchDepth > 0) batchWriteFailed = true;
     return written;

@@ -636,4 +636,21 @@ void ProfileForgetMemoryFile(const char* file) {
     if (cache.path == path) cache.valid = false;
 }
 
+std::vector<std::string> ProfileReadKeys(const char* section, const char* file) {
+    std::vector<std::string> keys;
+    if (section == nullptr || file == nullptr) return keys;
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    const Profile& profile = Load(cache, ResolvePath(file));
+    if (const Section* found = FindSection(profile, Trim(section))) {
+        // As Windows lists them: entries with a value, comments (';') left out.
+        for (const Entry& entry : found->entries) {
+            if (entry.hasValue && !entry.name.empty() && entry.name.front() != ';') {
+                keys.push_back(entry.name);
+            }
+        }
+    }
+    return keys;
+}
+
 }  // namespace platform

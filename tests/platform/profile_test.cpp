@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "profile_cases.h"
 #include "profile_files.h"
@@ -70,6 +71,17 @@ TEST_F(Profile, CaseTable) {
             EXPECT_EQ(after.value_or("<none>"), Shown(c.file));
         }
     }
+}
+
+TEST_F(Profile, KeysOfASectionInFileOrder) {
+    const std::string path = Path("keys.ini");
+    Put(path,
+        "[first]\r\nz=1\r\n[Drv]\r\nb_key=1\r\n; a comment\r\nA_Key = 2\r\nbare line\r\n"
+        ";c=3\r\nempty=\r\n");
+    EXPECT_EQ(platform::ProfileReadKeys("drv", path.c_str()),
+              (std::vector<std::string>{"b_key", "A_Key", "empty"}));
+    EXPECT_TRUE(platform::ProfileReadKeys("none", path.c_str()).empty());
+    EXPECT_TRUE(platform::ProfileReadKeys("drv", Path("missing.ini").c_str()).empty());
 }
 
 TEST_F(Profile, ZeroSizeLeavesBufferAlone) {

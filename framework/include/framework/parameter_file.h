@@ -20,8 +20,14 @@ inline constexpr uint32_t kIntValueBufferSize = 100;
 
 class ParameterFile {
 public:
+    enum class Access : uint8_t {
+        ReadWrite,
+        ReadOnly,  // writes do nothing and report failure: a tool looking at a file
+    };
+
     // path nullptr: no file; reads give their defaults, writes do nothing.
-    explicit ParameterFile(const char* path) : path_(path) {}
+    explicit ParameterFile(const char* path, Access access = Access::ReadWrite)
+        : path_(path), access_(access) {}
 
     const char* Path() const { return path_; }
 
@@ -42,6 +48,7 @@ public:
 
 private:
     const char* path_;
+    Access access_;
 };
 
 // The writes of one save, made as one batch (platform/profile.h): natively the

@@ -113,6 +113,16 @@ bool SaveSettings(const SettingsTable& table, void* record, uint32_t instanceNum
 bool SaveGroup(const SettingGroup& group, void* record, uint32_t instanceNumber,
                const ParameterFile& file);
 
+// The key of a setting: stem and instance number ("%d"), or, for row >= 0, stem,
+// instance number and row ("%d_%d", or "%u_%u" with unsignedKeys). False
+// (and an empty text) when the key does not fit size.
+bool FormatSettingKey(const char* stem, uint32_t instanceNumber, int32_t row, bool unsignedKeys,
+                      char* text, size_t size);
+
+// The text that a save writes for the setting's field in record (or row): false
+// when the setting's codec removes the key instead.
+bool FormatSettingValue(const Setting& setting, const void* base, char* text, size_t size);
+
 // The stored text of a byte list ("%.2X " per byte) and its reading: entry i
 // from the two characters at 3 * i as a hexadecimal number (an entry with no
 // hexadecimal digit there stays 0). The text must hold exactly count groups

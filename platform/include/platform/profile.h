@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -29,5 +31,11 @@ bool ProfileWriteString(const char* section, const char* key, const char* value,
 // also when the file could not be rewritten at the end).
 void ProfileBeginBatch();
 bool ProfileEndBatch();
+
+// The names of the keys of section, in file order, as GetPrivateProfileStringA
+// lists them without a key name (a line without '=' and a comment line,
+// starting with ';', are not keys); empty when the file or the section is
+// missing. Used by tools that list what a file holds.
+std::vector<std::string> ProfileReadKeys(const char* section, const char* file);
 
 }  // namespace platform
