@@ -225,6 +225,11 @@ std::string Serialize(const Profile& profile) {
             text += "\r\n";
         }
     }
+    // A first line that starts with the bytes of a byte-order mark (its
+    // leading blanks were trimmed) would be taken for a mark when the file is
+    // read again, and the rest of the line for what follows it: an empty line
+    // ahead keeps its meaning.
+    if (profile.bom.empty() && text.starts_with(kUtf8Bom)) text.insert(0, "\r\n");
     return text;
 }
 
