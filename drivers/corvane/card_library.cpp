@@ -33,7 +33,6 @@ enum class LoadState : uint8_t { NeverTried, Loaded, Failed };
 
 struct CardLibraryState {
     platform::Library library;
-    CardCalls calls{};
     LoadState state = LoadState::NeverTried;
 };
 
@@ -46,24 +45,28 @@ CardLibraryState& State() {
     return *state;
 }
 
+// The resolved functions, all null until a load: read by every call of a
+// cycle, so kept apart from what only a load needs.
+constinit CardCalls resolved{};
+
 template <class Fn>
 void ResolveInto(const platform::Library& library, const char* name, Fn* out) {
     (void)library.Resolve(name, out);  // absent: stays null
 }
 
-void ResolveAll(CardLibraryState& s) {
-    s.calls = CardCalls{};
-    ResolveInto(s.library, "initbus", &s.calls.initbus);
-    ResolveInto(s.library, "exitbus", &s.calls.exitbus);
-    ResolveInto(s.library, "watchdog", &s.calls.watchdog);
-    ResolveInto(s.library, "readident", &s.calls.readident);
+void ResolveAll(const platform::Library& library) {
+    resolved = CardCalls{};
+    ResolveInto(library, "initbus", &resolved.initbus);
+    ResolveInto(library, "exitbus", &resolved.exitbus);
+    ResolveInto(library, "watchdog", &resolved.watchdog);
+    ResolveInto(library, "readident", &resolved.readident);
     const FunctionEntry* reads = FunctionRows(FunctionTable::Read);
     for (uint16_t i = 0; i < kTransferReadCodes; ++i) {
-        ResolveInto(s.library, reads[i].name, &s.calls.read[i]);
+        ResolveInto(library, reads[i].name, &resolved.read[i]);
     }
     const FunctionEntry* writes = FunctionRows(FunctionTable::Write);
     for (uint16_t i = 0; i < kTransferWriteCodes; ++i) {
-        ResolveInto(s.library, writes[i].name, &s.calls.write[i]);
+        ResolveInto(library, writes[i].name, &resolved.write[i]);
     }
 }
 
@@ -97,48 +100,46 @@ bool Load(LoadAttempt attempt) {
     if (s.state == LoadState::Loaded) return true;
     if (s.state == LoadState::Failed && attempt == LoadAttempt::FirstUse) return false;
     if (s.library.Load(LibraryFile())) {
-        ResolveAll(s);
+        ResolveAll(s.library);
         s.state = LoadState::Loaded;
         return true;
     }
-    s.calls = CardCalls{};
+    resolved = CardCalls{};
     s.state = LoadState::Failed;
     return false;
 }
 
 const char* LoadError() { return State().library.Error().c_str(); }
 
-uint16_t InitBus() { return CallBus(State().calls.initbus); }
-uint16_t ExitBus() { return CallBus(State().calls.exitbus); }
+uint16_t InitBus() { return CallBus(resolved.initbus); }
+uint16_t ExitBus() { return CallBus(resolved.exitbus); }
 
 uint16_t CallRead(uint16_t code, TransferArguments& arguments, uint16_t* buffer) {
-    const CardCalls& calls = State().calls;
     if (code == kReadIdentCode) {
-        if (calls.readident == nullptr) return kStatusDriverNotLoaded;
+        if (resolved.readident == nullptr) return kStatusDriverNotLoaded;
         uint16_t status = kStatusOk;
-        calls.readident(&arguments.channel, &arguments.equipment, buffer, &status);
+        resolved.readident(&arguments.channel, &arguments.equipment, buffer, &status);
         return status;
     }
     if (code == 0 || code > kTransferReadCodes) return kStatusDriverNotLoaded;
-    return CallTransfer(calls.read[code - 1], arguments, buffer);
+    return CallTransfer(resolved.read[code - 1], arguments, buffer);
 }
 
 uint16_t CallWrite(uint16_t code, TransferArguments& arguments, uint16_t* buffer) {
-    const CardCalls& calls = State().calls;
     if (code == kWatchdogCode) {
-        if (calls.watchdog == nullptr) return kStatusDriverNotLoaded;
+        if (resolved.watchdog == nullptr) return kStatusDriverNotLoaded;
         uint16_t status = kStatusOk;
-        calls.watchdog(&arguments.channel, buffer, &status);
+        resolved.watchdog(&arguments.channel, buffer, &status);
         return status;
     }
     if (code == 0 || code > kTransferWriteCodes) return kStatusDriverNotLoaded;
-    return CallTransfer(calls.write[code - 1], arguments, buffer);
+    return CallTransfer(resolved.write[code - 1], arguments, buffer);
 }
 
 void ForgetLibrary() {
     CardLibraryState& s = State();
     s.library.Unload();
-    s.calls = CardCalls{};
+    resolved = CardCalls{};
     s.state = LoadState::NeverTried;
 }
 

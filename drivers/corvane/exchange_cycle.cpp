@@ -60,10 +60,7 @@ void CopyToHost(const HostContext* context, const VariableRef& data, const uint1
             framework::SetInputBit(context, first + i, BufferBit(buffer, i));
         }
     } else if (data.kind == kWordVariable) {
-        const int64_t hostWords = TableSize(context, framework::Words);
-        for (uint32_t i = 0; i < words && first + i < hostWords; ++i) {
-            framework::WriteWord(context, first + i, buffer[i]);
-        }
+        framework::WriteWords(context, first, buffer, words);
     }
 }
 
@@ -81,10 +78,7 @@ void FillFromHost(const HostContext* context, const VariableRef& data, uint16_t*
             if (framework::GetOutputBit(context, first + i)) SetBufferBit(buffer, i);
         }
     } else if (data.kind == kWordVariable) {
-        const int64_t hostWords = TableSize(context, framework::Words);
-        for (uint32_t i = 0; i < words && first + i < hostWords; ++i) {
-            buffer[i] = framework::ReadWord(context, first + i);
-        }
+        framework::ReadWords(context, first, buffer, words);
     }
 }
 

@@ -68,12 +68,11 @@ size_t FunctionCount(FunctionTable table) {
                                         : std::size(kWriteFunctions) - 1;
 }
 
+// Codes are positions (checked above), so the row of a code is found by
+// its position.
 const FunctionEntry* FindFunction(FunctionTable table, int32_t code) {
-    if (code == 0) return nullptr;
-    for (const FunctionEntry* row = FunctionRows(table); row->code != 0; ++row) {
-        if (row->code == code) return row;
-    }
-    return nullptr;
+    if (code <= 0 || static_cast<size_t>(code) > FunctionCount(table)) return nullptr;
+    return &FunctionRows(table)[code - 1];
 }
 
 bool LookUpFunction(FunctionTable table, int32_t code, char* name, size_t size) {
@@ -81,34 +80,6 @@ bool LookUpFunction(FunctionTable table, int32_t code, char* name, size_t size) 
     if (row == nullptr) return false;
     if (name != nullptr && size != 0) std::snprintf(name, size, "%s", row->name);
     return true;
-}
-
-uint32_t DataWords(TransferUnit unit, uint32_t count) {
-    switch (unit) {
-        case Bit:
-            return (count + 15) / 16;
-        case Byte:
-            return (count + 1) / 2;
-        case Word:
-            return count;
-        case DoubleWord:
-            return 2 * count;
-    }
-    return count;
-}
-
-uint32_t DataBits(TransferUnit unit, uint32_t count) {
-    switch (unit) {
-        case Bit:
-            return count;
-        case Byte:
-            return 8 * count;
-        case Word:
-            return 16 * count;
-        case DoubleWord:
-            return 32 * count;
-    }
-    return count;
 }
 
 }  // namespace corvane

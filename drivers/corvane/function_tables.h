@@ -40,7 +40,32 @@ inline constexpr uint16_t kWatchdogCode = 12;
 
 // The 16-bit words that count items of unit occupy in the exchange buffer,
 // and the bits they make when mapped onto host bits.
-uint32_t DataWords(TransferUnit unit, uint32_t count);
-uint32_t DataBits(TransferUnit unit, uint32_t count);
+constexpr uint32_t DataWords(TransferUnit unit, uint32_t count) {
+    switch (unit) {
+        case TransferUnit::Bit:
+            return (count + 15) / 16;
+        case TransferUnit::Byte:
+            return (count + 1) / 2;
+        case TransferUnit::Word:
+            return count;
+        case TransferUnit::DoubleWord:
+            return 2 * count;
+    }
+    return count;
+}
+
+constexpr uint32_t DataBits(TransferUnit unit, uint32_t count) {
+    switch (unit) {
+        case TransferUnit::Bit:
+            return count;
+        case TransferUnit::Byte:
+            return 8 * count;
+        case TransferUnit::Word:
+            return 16 * count;
+        case TransferUnit::DoubleWord:
+            return 32 * count;
+    }
+    return count;
+}
 
 }  // namespace corvane

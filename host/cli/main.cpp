@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 #endif
 
+#include "corvane/corvane_requests_view.h"
 #include "platform/message_auto_answer.h"
 #include "refhost/host.h"
 #include "refhost/runner.h"
@@ -175,11 +177,11 @@ int main(int argc, char** argv) {
     try {
         refhost::Host host(driver, config, cardBus.get());
         refhost::JsonLinesView json(std::cout, host, o.showWords);
-        refhost::TerminalView terminal(
-            std::cout, host, o.showWords,
+        const refhost::TerminalView::CycleLines cycleLines =
             !o.live ? refhost::TerminalView::CycleLines::None
                     : (AnsiTerminal() ? refhost::TerminalView::CycleLines::Redraw
-                                      : refhost::TerminalView::CycleLines::Plain));
+                                      : refhost::TerminalView::CycleLines::Plain);
+        refhost::TerminalView terminal(std::cout, host, o.showWords, cycleLines);
         if (o.json) {
             json.OnLoad(o.driver, loaded, driver.Error());
         } else {
@@ -187,6 +189,15 @@ int main(int argc, char** argv) {
         }
         if (!loaded) return 3;
         refhost::RunObserver* view = o.json ? static_cast<refhost::RunObserver*>(&json) : &terminal;
+        // corvane's requests from the parameter file, with their status words.
+        std::optional<refhost::corvane_view::RequestsView> corvaneRequests;
+        if (!o.json && o.load && refhost::corvane_view::IsCorvane(o.driver)) {
+            corvaneRequests.emplace(
+                std::cout, host, terminal,
+                refhost::corvane_view::LoadRequests(config.parameterFile, plan.instances),
+                cycleLines);
+            view = &*corvaneRequests;
+        }
         const refhost::RunSummary summary = refhost::Runner(host, plan, view).Run();
         if (summary.ok) return 0;
         return summary.faults != 0 ? 2 : 1;

@@ -4,6 +4,7 @@
 // both tables through the settings description.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ struct RecordBuffer {
 };
 
 // The stored fields in their stored order, for comparisons and messages.
-std::vector<long> Fields(const ExchangeRequest& r) {
+std::vector<int64_t> Fields(const ExchangeRequest& r) {
     return {r.function,      r.channel,     r.equipment,   r.count,
             r.address,       r.data.kind,   r.data.index,  r.trigger.kind,
             r.trigger.index, r.status.kind, r.status.index};
@@ -191,10 +192,10 @@ TEST(CorvaneRequestText, LoadOfAStoredValue) {
         const char* what;
         bool write;
         const char* text;
-        std::vector<long> fields;  // after the load
+        std::vector<int64_t> fields;  // after the load
     };
-    const std::vector<long> example{10, 0, 5, 10, 100, 5, 100, -1, 0, 5, 200};
-    const std::vector<long> empty{0, 0, 0, 0, 0, -1, 0, -1, 0, -1, 0};
+    const std::vector<int64_t> example{10, 0, 5, 10, 100, 5, 100, -1, 0, 5, 200};
+    const std::vector<int64_t> empty{0, 0, 0, 0, 0, -1, 0, -1, 0, -1, 0};
     const Case cases[] = {
         {"the example, read", false, kExample, example},
         {"the example, write: writedword", true, kExample, example},
