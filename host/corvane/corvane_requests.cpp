@@ -62,13 +62,12 @@ std::string RequestLine(const ShownRequest& shown, const uint16_t* words, uint32
     }
     char text[160];
     std::snprintf(text, sizeof text,
-                  "#%u %c%4u %-14s ch %2u eq %3u @%-10lu n %5u %-5s trig %-5s status %-5s = %s",
-                  static_cast<unsigned>(shown.instance), shown.write ? 'W' : 'R',
-                  static_cast<unsigned>(shown.row + 1), function != nullptr ? function->name : "?",
-                  static_cast<unsigned>(r.channel), static_cast<unsigned>(r.equipment),
-                  static_cast<unsigned long>(r.address), static_cast<unsigned>(r.count),
-                  VariableText(r.data).c_str(), VariableText(r.trigger).c_str(),
-                  VariableText(r.status).c_str(), status.c_str());
+                  "%c%-4u %-13s ch%-2u eq%-3u @%-10lu n%-5u %-5s trig %-5s %s=%s",
+                  shown.write ? 'W' : 'R', static_cast<unsigned>(shown.row + 1),
+                  function != nullptr ? function->name : "?", static_cast<unsigned>(r.channel),
+                  static_cast<unsigned>(r.equipment), static_cast<unsigned long>(r.address),
+                  static_cast<unsigned>(r.count), VariableText(r.data).c_str(),
+                  VariableText(r.trigger).c_str(), VariableText(r.status).c_str(), status.c_str());
     return text;
 }
 

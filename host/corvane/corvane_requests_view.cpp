@@ -29,12 +29,18 @@ std::vector<uint16_t> RequestsView::StatusValues() const {
 
 void RequestsView::Print() {
     const HostVariables& variables = host_.Variables();
-    out_ << "requests (status word = value):\n";
-    for (const ShownRequest& shown : requests_) {
+    int lines = 0;
+    for (size_t i = 0; i < requests_.size(); ++i) {
+        const ShownRequest& shown = requests_[i];
+        if (i == 0 || requests_[i - 1].instance != shown.instance) {
+            out_ << "corvane instance " << shown.instance << ", requests (status word=value):\n";
+            ++lines;
+        }
         out_ << "  " << RequestLine(shown, variables.Words(), variables.WordCount()) << "\n";
+        ++lines;
     }
     out_ << std::flush;
-    drawnLines_ = static_cast<int>(requests_.size()) + 1;
+    drawnLines_ = lines;
     shownStatuses_ = StatusValues();
     printedOnce_ = true;
 }
