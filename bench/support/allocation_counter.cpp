@@ -12,13 +12,9 @@ void CountOne() { g_allocations.fetch_add(1, std::memory_order_relaxed); }
 
 #if defined(__SANITIZE_ADDRESS__)
 
-#include <sanitizer/common_interface_defs.h>
-
-namespace {
-void OnMalloc(const volatile void*, size_t) { CountOne(); }
-void OnFree(const volatile void*) {}
-const int g_hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
-}  // namespace
+// The sanitizer runtime calls this hook, when the program defines it, for
+// every allocation it serves.
+extern "C" void __sanitizer_malloc_hook(const volatile void*, size_t) { CountOne(); }
 
 #else
 

@@ -2,8 +2,8 @@
 // realloc, the aligned forms, and operator new (which allocates through
 // malloc). Link the library bench_allocation_counter into the benchmark
 // program itself: natively it puts its own malloc family in front of the C
-// library's; under the sanitizers it installs the sanitizer's allocation hook
-// instead.
+// library's; under the sanitizers, which own malloc, it defines their
+// allocation hook instead.
 #pragma once
 
 #include <cstdint>
