@@ -1,12 +1,14 @@
 // Arbitrary bytes as an INI file, read through platform::ProfileReadString
-// with several buffer sizes, then one ProfileWriteString read back.
+// with several buffer sizes, then one ProfileWriteString read back. The file
+// is held in memory (platform/profile_memory.h): the same reader and writer as
+// a disk file, without the disk, so that thousands of inputs go through a
+// second.
 //
 // Invariants (beside the sanitizers): a read never copies more than size - 1
 // characters and always terminates the buffer; a shorter buffer gets a prefix
 // of what a longer one gets; a buffer of size 0 is left alone; a value written
 // (without what the format cannot carry: line ends, NUL, blanks around it, a
 // pair of surrounding quotes) reads back as written.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "platform/profile.h"
+#include "platform/profile_memory.h"
 
 namespace {
 
@@ -27,18 +30,6 @@ std::string g_path;
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
     std::fprintf(stderr, "fuzz_ini_read: %s (%s)\n", what, detail.c_str());
     std::abort();
-}
-
-void WriteFile(const uint8_t* data, size_t size) {
-    const int fd = ::open(g_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) std::abort();
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n <= 0) std::abort();
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
 }
 
 bool IsBlank(char c) {
@@ -106,21 +97,19 @@ std::string WritableName(std::string name, const char* fallback) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A name for the memory file; nothing is ever made on the disk.
     g_path = "/tmp/fuzz_ini_read_" + std::to_string(::getpid()) + ".ini";
-    std::atexit([] { ::unlink(g_path.c_str()); });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    WriteFile(data, size);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    platform::ProfileSetMemoryFile(g_path.c_str(), text);
 
     std::string section = "s", key = "k";
     NamesFrom(text, section, key);
     CheckSizes(section.c_str(), key.c_str(), "default  ");
     CheckSizes(section.c_str(), key.c_str(), nullptr);
-    // (Each read parses the file again: it changed less than a clock tick
-    // ago. A few names only, to keep the fuzzer fast.)
     CheckSizes("halbrun_drvio", "tavrin_pc32_port_3", "d");
     CheckSizes(" s ", "K ", "d");
     CheckSizes("", "", "d");

@@ -2,9 +2,11 @@
 # use, and the host command line.
 #
 # demo_init <script name> <driver> <simulator, relative to the native tree> [args]
-#   reads --win32 and --duration MS, and sets: win32, duration, tool (the
-#   simulator), host, driver, comdir (where com<n> links go) and run (the
-#   command that starts the host: the program itself, or it under Wine).
+#   reads --win32 and --duration MS, and sets: win32, duration, limit (the
+#   host's --duration, none for --duration 0: the run lasts until Ctrl-C,
+#   which ends it cleanly), tool (the simulator), host, driver, comdir (where
+#   com<n> links go) and run (the command that starts the host: the program
+#   itself, or it under Wine).
 # The native tree is TERVOLAN_NATIVE_BUILD (default build/native); with
 # --win32 the host and driver come from TERVOLAN_WIN32_BUILD (default
 # build/win32), whose Wine prefix maps COM<n> to <win32 build>/wine-com/com<n>.
@@ -20,6 +22,9 @@ demo_init() {
         *) echo "usage: $name [--win32] [--duration MS]" >&2; exit 2 ;;
         esac
     done
+
+    limit=(--duration "$duration")
+    [ "$duration" -eq 0 ] && limit=()
 
     local native=${TERVOLAN_NATIVE_BUILD:-$root/build/native}
     tool=$native/$tool_path
@@ -50,6 +55,6 @@ demo_init() {
 # Stops a simulator started in the background (its pid, or nothing).
 demo_stop() {
     [ -n "${1:-}" ] || return 0
-    kill "$1" 2>/dev/null
+    kill "$1" 2>/dev/null || true  # it may have ended already (Ctrl-C)
     wait "$1" 2>/dev/null || true
 }

@@ -16,8 +16,9 @@
 # 2..5 (holding registers 10..13: the cycle counter written by write 1, word
 # 12 only while output 0 is on), 6..9 (the counter again, as bytes and as a
 # double word), inputs 0..15 (discrete inputs) and 16..31 (the walking outputs
-# read back), and under them every request with its status word (32 for the
-# request on channel 2, where no card is).
+# read back), and every request's status word with the request it belongs to
+# (32 for the request on channel 2, where no card is), as the host's corvane
+# plug-in reads them.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -45,7 +46,7 @@ if [ "$win32" -eq 1 ]; then
     export WINEPATH="Z:${dll_dir//\//\\}"
     echo "card library: $dll_dir/APPLICOM.dll (memory back-end)"
 else
-    "$server" --port 0 --port-file "$work/port" --animate 250 --print 1000 --unit 1 \
+    setsid "$server" --port 0 --port-file "$work/port" --animate 250 --print 1000 --unit 1 \
         </dev/null >"$work/server.log" 2>&1 &
     server_pid=$!
     for _ in $(seq 100); do
@@ -59,12 +60,15 @@ else
     echo "card library: $TERVOLAN_APPLICOM_LIBRARY, channel 1: $(head -n 1 "$work/server.log")"
 fi
 export TERVOLAN_APPLICOM_SCENARIO=$scenario
-echo "host: ${run[*]} --driver $driver --params $params --load --live --duration $duration"
+echo "host: ${run[*]} --driver $driver --params $params --load --live ${limit[*]}"
 echo
 
 status=0
+# Ctrl-C is for the host, which ends its run cleanly; the server's log is
+# shown after.
+trap '' INT
 "${run[@]}" --driver "$driver" --instance 1 --params "$params" --load --live \
-    --duration "$duration" --period 10 --words 64 --show-words 12 --inputs 32 --outputs 16 \
+    "${limit[@]}" --period 10 --words 64 --show-words 0-11 --inputs 32 --outputs 16 \
     --pattern walk --word-counter 20 --clear-outputs --answer no || status=$?
 
 if [ -n "$server_pid" ]; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The grl40 driver live against the simulated GRL40 box on COM2.
 #
-#   scripts/demo-grl40.sh [--win32] [--duration MS]
+#   scripts/demo-grl40.sh [--win32] [--duration MS]   (0: until Ctrl-C)
 #
 # Builds nothing: it uses the native build tree (TERVOLAN_NATIVE_BUILD,
 # default build/native) for the box simulator, and for the host and grl40.so;
@@ -29,18 +29,20 @@ cleanup() {
 trap cleanup EXIT
 
 rm -f "$comdir/com1" "$comdir/com2"  # no box on COM1: the driver tries it, then finds COM2
-"$sim" --com-dir "$comdir" --port 2 --walk 400 </dev/null >"$log" 2>&1 &
+setsid "$sim" --com-dir "$comdir" --port 2 --walk 400 </dev/null >"$log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do
     grep -q '^ready ' "$log" && break
     sleep 0.05
 done
 echo "box simulator: $(head -n 1 "$log")"
-echo "host: ${run[*]} --driver $driver --pattern walk --live --duration $duration"
+echo "host: ${run[*]} --driver $driver --pattern walk --live ${limit[*]}"
 echo
 
 status=0
-"${run[@]}" --driver "$driver" --pattern walk --live --duration "$duration" --period 100 \
+# Ctrl-C is for the host, which ends its run cleanly; the log is shown after.
+trap '' INT
+"${run[@]}" --driver "$driver" --pattern walk --live "${limit[@]}" --period 100 \
     --inputs 16 --outputs 15 --answer no --params "$(dirname "$log")/grl40-demo-params.ini" ||
     status=$?
 

@@ -2,7 +2,7 @@
 # The tavrin driver live against an independent Modbus RTU slave (libmodbus)
 # on COM3, with the settings of examples/tavrin-demo.ini.
 #
-#   scripts/demo-tavrin.sh [--win32] [--duration MS]
+#   scripts/demo-tavrin.sh [--win32] [--duration MS]   (0: until Ctrl-C)
 #
 # Builds nothing: it uses the native build tree (TERVOLAN_NATIVE_BUILD,
 # default build/native) for the slave, and for the host and tavrin.so; with
@@ -35,7 +35,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$slave" --dir "$comdir" --port 3 --slave 1 --registers 100 --animate 250 --print 1000 \
+setsid "$slave" --dir "$comdir" --port 3 --slave 1 --registers 100 --animate 250 --print 1000 \
     --watch 20,21,22,23,30,90,91,92,99 </dev/null >"$log" 2>&1 &
 slave_pid=$!
 for _ in $(seq 100); do
@@ -43,12 +43,14 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 echo "slave: $(head -n 1 "$log")"
-echo "host: ${run[*]} --driver $driver --params $params --load --live --duration $duration"
+echo "host: ${run[*]} --driver $driver --params $params --load --live ${limit[*]}"
 echo
 
 status=0
+# Ctrl-C is for the host, which ends its run cleanly; the log is shown after.
+trap '' INT
 "${run[@]}" --driver "$driver" --instance 1 --params "$params" --load --live \
-    --duration "$duration" --period 10 --words 24 --show-words 24 --inputs 32 --outputs 16 \
+    "${limit[@]}" --period 10 --words 24 --show-words 0-23 --inputs 32 --outputs 16 \
     --pattern walk --word-counter 20 --answer no || status=$?
 
 demo_stop "$slave_pid"

@@ -11,8 +11,8 @@ framework::ParameterFile CurrentFile() {
     return framework::ParameterFile(framework::CurrentParameterFile());
 }
 
-void SaveGroup(CorvaneInstance& record, SettingGroupIndex group) {
-    framework::SaveGroup(Settings().groups[group], &record, record.instanceNumber, CurrentFile());
+bool SaveGroup(CorvaneInstance& record, SettingGroupIndex group) {
+    return framework::SaveGroup(Settings().groups[group], &record, record.instanceNumber, CurrentFile());
 }
 
 }  // namespace
@@ -26,11 +26,11 @@ int32_t LoadInstance(framework::DriverInstance* instance) {
 
 int32_t SaveInstance(framework::DriverInstance* instance) {
     CorvaneInstance& record = Record(instance);
-    framework::SaveSettings(Settings(), &record, record.instanceNumber, CurrentFile());
+    (void)framework::SaveSettings(Settings(), &record, record.instanceNumber, CurrentFile());
     return 0;
 }
 
-void SaveReadRequests(CorvaneInstance& record) { SaveGroup(record, kReadRequestsGroup); }
-void SaveWriteRequests(CorvaneInstance& record) { SaveGroup(record, kWriteRequestsGroup); }
+bool SaveReadRequests(CorvaneInstance& record) { return SaveGroup(record, kReadRequestsGroup); }
+bool SaveWriteRequests(CorvaneInstance& record) { return SaveGroup(record, kWriteRequestsGroup); }
 
 }  // namespace corvane

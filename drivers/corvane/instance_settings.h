@@ -18,11 +18,13 @@ namespace corvane {
 int32_t LoadInstance(framework::DriverInstance* instance);
 
 // Command 0xFFFC: rewrites or removes all 256 keys of the instance, the read
-// table first. Always 0.
+// table first. 0 (the framework answers -1 when the file did not take every
+// write).
 int32_t SaveInstance(framework::DriverInstance* instance);
 
-// The parts of a save, for the configuration pages.
-void SaveReadRequests(CorvaneInstance& record);
-void SaveWriteRequests(CorvaneInstance& record);
+// The parts of a save, for the configuration pages: each one batch of writes,
+// true when the file took them all.
+bool SaveReadRequests(CorvaneInstance& record);
+bool SaveWriteRequests(CorvaneInstance& record);
 
 }  // namespace corvane

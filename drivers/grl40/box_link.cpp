@@ -36,6 +36,17 @@ bool ApplyLineSettings(serial::Handle port) {
     return serial::SetState(port, state);
 }
 
+// Bounds the writes of the port (its read time-outs are left as they were).
+// Every other time-out keeps the value read: the exchange reads only bytes
+// already waiting.
+bool BoundWrites(serial::Handle port) {
+    serial::Timeouts timeouts{};
+    if (!serial::GetTimeouts(port, timeouts)) return false;
+    timeouts.writeTotalMultiplier = 0;
+    timeouts.writeTotalConstant = kByteWriteBoundMs;
+    return serial::SetTimeouts(port, timeouts);
+}
+
 void CloseHandleOnly() {
     serial::Close(portHandle);
     portHandle = nullptr;
@@ -51,7 +62,7 @@ int32_t BoxOpenPort(int portNumber) {
 
     (void)serial::SetQueueSizes(portHandle, kQueueBytes, kQueueBytes);
 
-    if (!ApplyLineSettings(portHandle)) {
+    if (!ApplyLineSettings(portHandle) || !BoundWrites(portHandle)) {
         CloseHandleOnly();
         return -1;
     }

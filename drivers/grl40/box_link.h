@@ -19,6 +19,11 @@ inline constexpr uint32_t kTransmitDrainBoundMs = 50;
 // How long BoxClosePort keeps ending the watcher's wait before it closes the
 // port under it (which ends any wait); never reached on a working port.
 inline constexpr uint32_t kWatcherStopBoundMs = 1000;
+// The bound of one byte's hand-over to the port (the port's write time-out):
+// a byte normally goes at once; a port whose kept handshake settings hold
+// transmission back gives the write up after this, so that Start, the cycle
+// and Stop never wait for ever. The same 24 line times of two bytes.
+inline constexpr uint32_t kByteWriteBoundMs = 50;
 
 // Opens COM<portNumber> with the fixed settings and starts the watcher.
 // 0 when open, -1 otherwise (the port then stays closed).
@@ -31,8 +36,8 @@ bool BoxPortIsOpen();
 // (at once when no port is open). Polls the receive queue without sleeping.
 int32_t ReadReplyByte();
 
-// Hands one byte to the port without waiting for its transmission; the
-// outcome is ignored.
+// Hands one byte to the port, waiting at most kByteWriteBoundMs; the outcome
+// is ignored.
 void SendByte(uint8_t byte);
 // Discards everything waiting in the receive and transmit queues.
 void DiscardQueues();

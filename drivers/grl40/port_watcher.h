@@ -1,7 +1,9 @@
 // The watcher thread of an open box port: it waits for the port's
 // "character received" and "transmit queue empty" events and, on a received
 // character, reads the port's error and queue status, which clears any
-// recorded line error. It reads no data and shares no driver variable.
+// recorded line error. It reads no data and shares no driver variable. It
+// watches until it is stopped: a wait that fails is followed by a pause (1 ms
+// doubling to 100 ms while failures go on) and a new wait.
 #pragma once
 
 #include <atomic>
@@ -27,6 +29,9 @@ public:
     void Join();
 
     bool Running() const { return thread_.Started(); }
+    // Waits that reported an event, and waits that failed, since Start.
+    uint32_t EventsSeen() const { return eventsSeen_; }
+    uint32_t FailedWaits() const { return failedWaits_; }
 
 private:
     static void Body(void* self);
@@ -37,6 +42,8 @@ private:
     // Thread control only (not driver data): asked to end, has ended.
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> finished_{false};
+    std::atomic<uint32_t> eventsSeen_{0};
+    std::atomic<uint32_t> failedWaits_{0};
 };
 
 }  // namespace grl40

@@ -18,7 +18,10 @@ bool Due(uint32_t now, uint32_t lastSent, int32_t periode) {
 // The frame area of the step that runs; steps never overlap.
 FrameArea frameArea;
 
+// Every frame waits for the line's silence (port_layer.h): a step that finds
+// it not yet over sends nothing, and the same entry is due at the next step.
 void SendRaw(TavrinInstance& instance, FrameEntry& entry) {
+    if (!LineSilent(instance.port)) return;
     BuildRawFrame(entry, frameArea);
     SendRequest(instance, frameArea.bytes, frameArea.length, frameArea.replyLength, entry.escl,
                 entry.timeout, entry.lastSent);
@@ -33,14 +36,16 @@ void Refuse(TavrinInstance& instance, RequestEntry& entry, uint32_t now,
     ++instance.requestIndex;
 }
 
-// Sends the request just built in the frame area, or, when it could not be
-// built (beyond the frame limits), reports and passes it over.
+// Sends the request just built in the frame area once the line is silent,
+// or, when it could not be built (beyond the frame limits), reports and passes
+// it over (nothing goes on the line, so that needs no silence).
 void SendOrRefuse(TavrinInstance& instance, RequestEntry& entry, bool built, uint32_t now,
                   const framework::HostContext* context) {
     if (!built) {
         Refuse(instance, entry, now, context);
         return;
     }
+    if (!LineSilent(instance.port)) return;
     SendRequest(instance, frameArea.bytes, frameArea.length, frameArea.replyLength, entry.numescl,
                 entry.timeout, entry.lastSent);
 }
@@ -62,7 +67,7 @@ bool LookForReply(TavrinInstance& instance, const Entry* entry,
 }
 
 void InitFramePass(TavrinInstance& instance, const framework::HostContext* context) {
-    FrameEntry* entry = EntryAt(instance.initFrames, instance.initIndex);
+    FrameEntry* entry = CursorAt(instance.initFrames, instance.initIndex);
     if (int32_t result = kReplyWaiting; LookForReply(instance, entry, context, result)) {
         if (result == kReplyComplete) ++instance.initIndex;
         return;
@@ -76,7 +81,7 @@ void InitFramePass(TavrinInstance& instance, const framework::HostContext* conte
 }
 
 void WatchdogPass(TavrinInstance& instance, const framework::HostContext* context, uint32_t now) {
-    FrameEntry* entry = EntryAt(instance.watchdogs, instance.watchdogIndex);
+    FrameEntry* entry = CursorAt(instance.watchdogs, instance.watchdogIndex);
     if (int32_t result = kReplyWaiting; LookForReply(instance, entry, context, result)) {
         if (result == kReplyComplete) ++instance.watchdogIndex;
         return;
@@ -95,7 +100,7 @@ void WatchdogPass(TavrinInstance& instance, const framework::HostContext* contex
 bool IsRead(const RequestEntry& entry) { return entry.numfonc == 3 || entry.numfonc == 4; }
 
 void ReadPass(TavrinInstance& instance, const framework::HostContext* context, uint32_t now) {
-    RequestEntry* entry = EntryAt(instance.requests, instance.requestIndex);
+    RequestEntry* entry = CursorAt(instance.requests, instance.requestIndex);
     if (int32_t result = kReplyWaiting; LookForReply(instance, entry, context, result)) {
         if (result == kReplyComplete) StoreReadReply(instance, *entry, context);
         if (result != kReplyWaiting) ++instance.requestIndex;
@@ -113,7 +118,7 @@ void ReadPass(TavrinInstance& instance, const framework::HostContext* context, u
 }
 
 void WritePass(TavrinInstance& instance, const framework::HostContext* context, uint32_t now) {
-    RequestEntry* entry = EntryAt(instance.requests, instance.requestIndex);
+    RequestEntry* entry = CursorAt(instance.requests, instance.requestIndex);
     if (int32_t result = kReplyWaiting; LookForReply(instance, entry, context, result)) {
         if (result == kReplyComplete) ++instance.requestIndex;
         return;

@@ -14,7 +14,10 @@ constexpr uint32_t kPurgeQueues = platform::serial::kPurgeTxClear | platform::se
 
 int32_t RegistersForBits(int32_t bits) { return bits / 16 + (bits % 16 != 0 ? 1 : 0); }
 
+// A hexadecimal digit in either case (hand-edited files may hold lower case);
+// any other character keeps the value the digit arithmetic gives it.
 uint8_t HexValue(char c) {
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
     const int value = static_cast<unsigned char>(c) >= 'A' ? c - 55 : c - 48;
     return static_cast<uint8_t>(value);
 }
@@ -66,12 +69,15 @@ int32_t Crc16(uint8_t* buffer, int32_t length) {
     return length + 2;
 }
 
+// Both from the whole stored count: a count the frame cannot carry is refused
+// by the builders, never cut to its low bits. A negative count gives -1.
 int32_t ReadQuantity(const RequestEntry& entry) {
-    const int32_t count = entry.nbvar & 0xFF;
-    return entry.typevarexe != framework::InputBits ? count : RegistersForBits(count);
+    if (entry.nbvar < 0) return -1;
+    return entry.typevarexe != framework::InputBits ? entry.nbvar : RegistersForBits(entry.nbvar);
 }
 
 int32_t WriteQuantity(const RequestEntry& entry) {
+    if (entry.nbvar < 0) return -1;
     return entry.typevarexe == framework::OutputBits ? RegistersForBits(entry.nbvar) : entry.nbvar;
 }
 

@@ -27,7 +27,8 @@ inline constexpr int32_t kErrorException = -3;   // 0xFFFD: exception reply
 inline constexpr int32_t kErrorOverflow = -4;    // 0xFFFC: more bytes than awaited
 inline constexpr int32_t kErrorTooLarge = -5;    // 0xFFFB: request refused, see below
 // A read of more than 47 registers or a write of more than 95 would overflow
-// the reply buffer or the frame area: such a request is never sent. It is
+// the reply buffer or the frame area: such a request (or one with a negative
+// count) is never sent; the limits apply to the whole stored count. It is
 // reported with kErrorTooLarge and the cycle moves on as after a failed
 // exchange (its period is honoured as if it had been sent).
 
@@ -50,7 +51,7 @@ uint16_t CrcOf(const uint8_t* buffer, size_t length);
 int32_t Crc16(uint8_t* buffer, int32_t length);
 
 // Registers asked for by a read request (function 3 or 4) / carried by a write
-// request (function 16).
+// request (function 16), from the whole stored count (-1 when negative).
 int32_t ReadQuantity(const RequestEntry& entry);
 int32_t WriteQuantity(const RequestEntry& entry);
 

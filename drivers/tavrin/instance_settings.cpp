@@ -13,13 +13,15 @@ framework::ParameterFile CurrentFile() {
     return framework::ParameterFile(framework::CurrentParameterFile());
 }
 
-void SaveGroup(TavrinInstance& record, SettingGroupIndex group) {
-    framework::SaveGroup(Settings().groups[group], &record, record.hostWord, CurrentFile());
+bool SaveGroup(TavrinInstance& record, SettingGroupIndex group) {
+    return framework::SaveGroup(Settings().groups[group], &record, record.hostWord, CurrentFile());
 }
 
+// Deletes position 0 until the list is empty (every deletion is carried out,
+// inside a step as well).
 void DeleteAll(TavrinInstance& record, ListKind list) {
-    const int32_t count = CountEntries(record, list);
-    for (int32_t i = 0; i < count; ++i) DeleteEntry(record, list, 0);
+    while (DeleteEntry(record, list, 0)) {
+    }
 }
 
 }  // namespace
@@ -48,10 +50,10 @@ int32_t LoadInstance(framework::DriverInstance* instance) {
     return framework::LoadSettings(Settings(), &record, record.hostWord, CurrentFile());
 }
 
-void SavePortSettings(TavrinInstance& record) { SaveGroup(record, kPortSettingsGroup); }
-void SaveRequests(TavrinInstance& record) { SaveGroup(record, kRequestsGroup); }
-void SaveWatchdogs(TavrinInstance& record) { SaveGroup(record, kWatchdogsGroup); }
-void SaveInitFrames(TavrinInstance& record) { SaveGroup(record, kInitFramesGroup); }
+bool SavePortSettings(TavrinInstance& record) { return SaveGroup(record, kPortSettingsGroup); }
+bool SaveRequests(TavrinInstance& record) { return SaveGroup(record, kRequestsGroup); }
+bool SaveWatchdogs(TavrinInstance& record) { return SaveGroup(record, kWatchdogsGroup); }
+bool SaveInitFrames(TavrinInstance& record) { return SaveGroup(record, kInitFramesGroup); }
 
 int32_t SaveInstance(framework::DriverInstance* instance) {
     TavrinInstance& record = Record(instance);

@@ -24,17 +24,19 @@ int32_t CreateDefaultInstance(framework::DriverInstance* instance);
 int32_t LoadInstance(framework::DriverInstance* instance);
 
 // Command 0xFFFC: port settings, requests, watch-dogs, initialisation frames,
-// in that order. Always 0.
+// in that order, one batch of writes. Always 0 (the framework answers -1
+// when the parameter file could not take every write).
 int32_t SaveInstance(framework::DriverInstance* instance);
 
 // Command 0xFFFF: deletes every entry of the three lists. Always 0.
 int32_t CloseInstance(framework::DriverInstance* instance);
 
-// The parts of a save, for the configuration pages. Keys of positions past
-// the saved count are left in the file; the count keys make them ignored.
-void SavePortSettings(TavrinInstance& instance);
-void SaveRequests(TavrinInstance& instance);
-void SaveWatchdogs(TavrinInstance& instance);
-void SaveInitFrames(TavrinInstance& instance);
+// The parts of a save, for the configuration pages, each one batch of writes.
+// Keys of positions past the saved count are left in the file; the count keys
+// make them ignored. False when the parameter file could not take every write.
+bool SavePortSettings(TavrinInstance& instance);
+bool SaveRequests(TavrinInstance& instance);
+bool SaveWatchdogs(TavrinInstance& instance);
+bool SaveInitFrames(TavrinInstance& instance);
 
 }  // namespace tavrin

@@ -1,5 +1,6 @@
 #include "port_layer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/clock.h"
@@ -27,6 +28,11 @@ struct PortEntry {
     bool manualRts;
     // The device has no RTS line to drive (a pseudo-terminal): stop trying.
     bool noRtsLine;
+    // Line timing, microseconds of platform::MicrosecondCount: when the line
+    // has carried the last frame written, and when received bytes were last
+    // seen waiting; 0 when nothing was since the port was opened.
+    uint64_t sentEndUs;
+    uint64_t receivedUs;
 };
 
 // Indexed by port number; entry 0 is never used. Zero at load.
@@ -78,6 +84,29 @@ uint32_t CharacterTimeMs(const PortEntry& entry) {
     const uint32_t baud = serial::GetLineSettings(entry.workState).baudRate;
     if (baud == 0) return 1;
     return (11u * 1000u + baud - 1) / baud;
+}
+
+// Bits of one character with the port's framing: start, data, parity, stop.
+uint32_t BitsPerCharacter(const serial::LineSettings& line) {
+    const uint32_t parity = line.parity == 'N' || line.parity == 'n' ? 0 : 1;
+    return 1u + line.dataBits + parity + line.stopBits;
+}
+
+// Microseconds the line takes to carry `bytes` characters.
+uint64_t LineTimeUs(const PortEntry& entry, uint32_t bytes) {
+    const serial::LineSettings line = serial::GetLineSettings(entry.workState);
+    if (line.baudRate == 0) return 0;
+    return (uint64_t{bytes} * BitsPerCharacter(line) * 1000000u + line.baudRate - 1) /
+           line.baudRate;
+}
+
+uint32_t SilenceUs(const PortEntry& entry) {
+    const serial::LineSettings line = serial::GetLineSettings(entry.workState);
+    if (line.baudRate == 0) return 0;
+    if (line.baudRate > kFastLineBaud) return kFastLineSilenceUs;
+    // 3.5 characters, rounded up.
+    return static_cast<uint32_t>(
+        (uint64_t{35} * BitsPerCharacter(line) * 100000u + line.baudRate - 1) / line.baudRate);
 }
 
 bool WritePiece(serial::Handle handle, const uint8_t* data, uint32_t length) {
@@ -155,6 +184,8 @@ int32_t OpenPort(int32_t port, int32_t baud, char parity, int32_t dataBits, int3
     // replaced, so release it rather than lose it.
     if (held) serial::Close(entry.handle);
     entry.handle = handle;
+    entry.sentEndUs = 0;  // the open purged both queues: a silent line
+    entry.receivedUs = 0;
     return port;
 }
 
@@ -196,6 +227,11 @@ uint32_t BytesWaiting(int32_t port) {
     uint32_t errors = 0;
     serial::QueueStatus status{};
     if (!serial::ClearErrors(handle, &errors, &status)) return 0;
+    if (status.inQueue > 0) {
+        // The receiver takes (or purges) every byte it sees waiting, so bytes
+        // seen here arrived since the last look.
+        portTable[port].receivedUs = platform::MicrosecondCount();
+    }
     return status.inQueue;
 }
 
@@ -239,6 +275,7 @@ int32_t WriteBytes(int32_t port, const uint8_t* buffer, int32_t length) {
     const uint32_t fullPieces = total / kWritePiece;
     const uint32_t rest = total % kWritePiece;
 
+    const uint64_t startUs = platform::MicrosecondCount();
     DriveRts(entry, true);
     int32_t result = static_cast<int32_t>(fullPieces);
     for (uint32_t piece = 0; piece < fullPieces && result >= 0; ++piece) {
@@ -255,6 +292,11 @@ int32_t WriteBytes(int32_t port, const uint8_t* buffer, int32_t length) {
         if (WaitOutputEmpty(handle, kPortTimeoutMs)) platform::SleepMs(CharacterTimeMs(entry));
         DriveRts(entry, false);
     }
+    // The frame's last byte leaves the line its line time after the first one
+    // was handed over (or now, when the write itself waited for longer).
+    const uint64_t endUs =
+        std::max(startUs + LineTimeUs(entry, total), platform::MicrosecondCount());
+    entry.sentEndUs = std::max(entry.sentEndUs, endUs);
     return result;
 }
 
@@ -271,6 +313,17 @@ int32_t FindFreePort() {
 bool PurgePort(int32_t port, uint32_t flags) {
     serial::Handle handle = HandleOf(port);
     return handle != nullptr && serial::Purge(handle, flags);
+}
+
+uint32_t LineSilenceUs(int32_t port) {
+    return HandleOf(port) != nullptr ? SilenceUs(portTable[port]) : 0;
+}
+
+bool LineSilent(int32_t port) {
+    if (HandleOf(port) == nullptr) return true;
+    const PortEntry& entry = portTable[port];
+    const uint64_t lastUs = std::max(entry.sentEndUs, entry.receivedUs);
+    return platform::MicrosecondCount() >= lastUs + SilenceUs(entry);
 }
 
 }  // namespace tavrin

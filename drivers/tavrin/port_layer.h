@@ -29,4 +29,20 @@ int32_t FindFreePort();
 // PurgeComm on the port's handle; false when the port is not open.
 bool PurgePort(int32_t port, uint32_t flags);
 
+// The silence that separates two frames on a line: 3.5 character times at the
+// port's speed and framing, 1750 us above 19200 baud.
+inline constexpr uint32_t kFastLineBaud = 19200;
+inline constexpr uint32_t kFastLineSilenceUs = 1750;
+
+// True when a frame may start on the port now: the silence has passed since
+// the last byte sent (the moment the line has carried the last frame written)
+// and since the last byte received (the moment the receiver saw bytes waiting),
+// whichever instance sent or received them. True for a port that is not open
+// (nothing can go out there) or that has carried nothing since it was opened.
+// Never waits. Bytes that arrive while no reply is awaited are not looked for:
+// a line that never fell silent would otherwise hold every frame back unseen.
+bool LineSilent(int32_t port);
+// The silence of the port's line in microseconds; 0 when not open.
+uint32_t LineSilenceUs(int32_t port);
+
 }  // namespace tavrin

@@ -8,6 +8,15 @@
 
 namespace tavrin {
 
+// Where the exchange step last looked in a list: kept in the list's head entry
+// (see CursorAt in entry_lists.h), so that it travels with the list wherever
+// the record that holds the list is moved or copied.
+template <class Entry>
+struct ListCursor {
+    int32_t position;  // the position of entry
+    Entry* entry;      // nullptr: nothing remembered
+};
+
 // One periodic request: a read (function 3 or 4) or a write (function 16).
 struct RequestEntry {
     uint8_t numescl;     // slave number
@@ -21,6 +30,7 @@ struct RequestEntry {
     int32_t timeout;     // reply time-out, ms
     RequestEntry* previous;
     RequestEntry* next;
+    ListCursor<RequestEntry> cursor;  // meaningful in the head entry only
 };
 
 inline constexpr size_t kFrameTextSize = 200;  // at most 199 characters + terminator
@@ -35,6 +45,7 @@ struct FrameEntry {
     char trame[kFrameTextSize];
     FrameEntry* previous;
     FrameEntry* next;
+    ListCursor<FrameEntry> cursor;  // meaningful in the head entry only
 };
 
 inline constexpr size_t kReplyBufferSize = 100;

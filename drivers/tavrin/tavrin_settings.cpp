@@ -136,6 +136,13 @@ struct ListRows {
             return EntryAt(r.initFrames, index);
         }
     }
+    static void* Next(void*, void* row) {
+        if constexpr (kList == ListKind::Requests) {
+            return static_cast<RequestEntry*>(row)->next;
+        } else {
+            return static_cast<FrameEntry*>(row)->next;
+        }
+    }
     static void* Append(void* record) {
         if constexpr (kList == ListKind::Requests) {
             return AppendRequest(RecordAt(record));
@@ -158,6 +165,7 @@ constexpr framework::SettingRows RowsOf(const char* countStem) {
         .at = ListRows<kList>::At,
         .append = ListRows<kList>::Append,
         .clear = ListRows<kList>::Clear,
+        .next = ListRows<kList>::Next,
     };
 }
 

@@ -8,7 +8,9 @@
 //
 // The host passes the slot's tableIndex unchecked: what each command does with
 // an index that is not live is the decision "Table index from the host" in
-// docs/decisions.md (LocateLive, Create and CloseAt below).
+// docs/decisions.md (LocateLive, Create and CloseAt below). SaveParameters
+// runs its handler inside one batch of parameter writes (parameter_file.h):
+// -1 when any write failed, else the handler's result.
 #include <bit>
 #include <bitset>
 #include <cstring>
@@ -212,8 +214,15 @@ int32_t DriverEntry(uint32_t instanceNumber, uint32_t command, framework::HostCo
             return LocateAndCall(h.reserved6, slot, instanceNumber);
         case CreateDefault:
             return Create(h.createDefault, slot, instanceNumber);
-        case SaveParameters:
-            return LocateAndCall(h.saveParameters, slot, instanceNumber);
+        case SaveParameters: {
+            // One batch of writes: one rewrite of the file natively, and -1
+            // when the parameter file could not take every write.
+            DriverInstance* instance = LocateLive(slot, instanceNumber, nullptr);
+            if (instance == nullptr) return -1;
+            ParameterWriteBatch batch;
+            const int32_t r = Call(h.saveParameters, instance);
+            return batch.End() ? r : -1;
+        }
         case Configure: {
             uint32_t index = 0;
             DriverInstance* instance = LocateLive(slot, instanceNumber, &index);

@@ -9,6 +9,10 @@
 namespace framework {
 namespace {
 
+// Batches under way (they nest), and whether a write failed in them.
+int batchDepth = 0;
+bool batchWriteFailed = false;
+
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -50,8 +54,25 @@ uint32_t ParameterFile::ReadString(const char* key, const char* defaultValue, ch
 }
 
 bool ParameterFile::WriteString(const char* key, const char* value) const {
-    if (key == nullptr || path_ == nullptr) return false;
-    return platform::ProfileWriteString(kParameterSection, key, value, path_);
+    const bool written = key != nullptr && path_ != nullptr && access_ != Access::ReadOnly &&
+                         platform::ProfileWriteString(kParameterSection, key, value, path_);
+    if (!written && batchDepth > 0) batchWriteFailed = true;
+    return written;
+}
+
+ParameterWriteBatch::ParameterWriteBatch() {
+    if (batchDepth++ == 0) batchWriteFailed = false;
+    platform::ProfileBeginBatch();
+}
+
+ParameterWriteBatch::~ParameterWriteBatch() { End(); }
+
+bool ParameterWriteBatch::End() {
+    if (ended_) return !batchWriteFailed;
+    ended_ = true;
+    --batchDepth;
+    const bool written = platform::ProfileEndBatch();
+    return written && !batchWriteFailed;
 }
 
 int32_t ParameterFile::ReadInt(const char* key, int32_t* out, int32_t defaultValue) const {

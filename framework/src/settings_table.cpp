@@ -11,29 +11,20 @@ namespace {
 // 256 bytes as "%.2X " groups (768 characters).
 constexpr size_t kTextBufferSize = 1024;
 
-// The key of a setting: stem and instance number, or stem, instance number
-// and row. Empty when it does not fit (a cut key would name another setting).
+// The key of a setting, empty when it does not fit (a cut key would name
+// another setting).
 class SettingKey {
 public:
     SettingKey(const char* stem, uint32_t instanceNumber) {
-        Check(std::snprintf(text_, sizeof text_, "%s%d", stem, static_cast<int>(instanceNumber)));
+        FormatSettingKey(stem, instanceNumber, -1, false, text_, sizeof text_);
     }
     SettingKey(const char* stem, uint32_t instanceNumber, int32_t row, bool unsignedNumbers) {
-        const int length =
-            unsignedNumbers
-                ? std::snprintf(text_, sizeof text_, "%s%u_%u", stem, instanceNumber,
-                                static_cast<unsigned>(row))
-                : std::snprintf(text_, sizeof text_, "%s%d_%d", stem,
-                                static_cast<int>(instanceNumber), static_cast<int>(row));
-        Check(length);
+        FormatSettingKey(stem, instanceNumber, row, unsignedNumbers, text_, sizeof text_);
     }
     bool Valid() const { return text_[0] != '\0'; }
     const char* Text() const { return text_; }
 
 private:
-    void Check(int length) {
-        if (length < 0 || length >= static_cast<int>(sizeof text_)) text_[0] = '\0';
-    }
     char text_[kKeyBufferSize];
 };
 
@@ -145,39 +136,9 @@ int32_t LoadOne(const Setting& s, uint8_t* base, const char* key, const Paramete
 }
 
 void SaveOne(const Setting& s, const uint8_t* base, const char* key, const ParameterFile& file) {
-    const uint8_t* field = base + s.offset;
     char text[kTextBufferSize];
-    text[0] = '\0';
-    switch (s.kind) {
-        case SettingKind::Signed:
-            std::snprintf(text, sizeof text, "%lld",
-                          static_cast<long long>(ReadNumber(field, s.width, true)));
-            break;
-        case SettingKind::Unsigned:
-            std::snprintf(text, sizeof text, "%lld",
-                          static_cast<long long>(ReadNumber(field, s.width, false)));
-            break;
-        case SettingKind::Character:
-            text[0] = static_cast<char>(field[0]);
-            text[1] = '\0';
-            break;
-        case SettingKind::Text: {
-            // The field may lack its terminator after an edit: never read past it.
-            const size_t length =
-                s.width != 0 ? strnlen(reinterpret_cast<const char*>(field), s.width - 1u) : 0;
-            std::memcpy(text, field, length < sizeof text ? length : sizeof text - 1);
-            text[length < sizeof text ? length : sizeof text - 1] = '\0';
-            break;
-        }
-        case SettingKind::HexBytes:
-            FormatHexBytes(field, s.width, text, sizeof text);
-            break;
-        case SettingKind::Codec:
-            if (s.codec == nullptr || s.codec->format == nullptr) return;
-            file.WriteString(key, s.codec->format(field, text, sizeof text) ? text : nullptr);
-            return;
-    }
-    file.WriteString(key, text);
+    if (s.kind == SettingKind::Codec && (s.codec == nullptr || s.codec->format == nullptr)) return;
+    file.WriteString(key, FormatSettingValue(s, base, text, sizeof text) ? text : nullptr);
 }
 
 int32_t RowCountToLoad(const SettingRows& rows, uint32_t instanceNumber,
@@ -188,6 +149,34 @@ int32_t RowCountToLoad(const SettingRows& rows, uint32_t instanceNumber,
     if (key.Valid()) file.ReadInt(key.Text(), &count, 0);
     if (count < 0) return 0;
     return count > rows.maxRows ? rows.maxRows : count;
+}
+
+void WriteGroup(const SettingGroup& group, void* record, uint32_t instanceNumber,
+                const ParameterFile& file) {
+    if (record == nullptr) return;
+    if (group.rows == nullptr) {
+        for (const Setting& s : group.settings) {
+            const SettingKey key(s.stem, instanceNumber);
+            if (key.Valid()) SaveOne(s, static_cast<const uint8_t*>(record), key.Text(), file);
+        }
+        return;
+    }
+    const SettingRows& rows = *group.rows;
+    if (rows.countStem != nullptr) {
+        const SettingKey key(rows.countStem, instanceNumber);
+        char text[16];
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(rows.count(record)));
+        if (key.Valid()) file.WriteString(key.Text(), text);
+    }
+    int32_t i = 0;
+    for (void* row = rows.at(record, 0); row != nullptr;
+         row = rows.next != nullptr ? rows.next(record, row) : rows.at(record, i)) {
+        for (const Setting& s : group.settings) {
+            const SettingKey key(s.stem, instanceNumber, i, rows.unsignedKeys);
+            if (key.Valid()) SaveOne(s, static_cast<const uint8_t*>(row), key.Text(), file);
+        }
+        ++i;
+    }
 }
 
 }  // namespace
@@ -225,36 +214,72 @@ int32_t LoadSettings(const SettingsTable& table, void* record, uint32_t instance
     return 0;
 }
 
-void SaveGroup(const SettingGroup& group, void* record, uint32_t instanceNumber,
+bool SaveGroup(const SettingGroup& group, void* record, uint32_t instanceNumber,
                const ParameterFile& file) {
-    if (record == nullptr) return;
-    if (group.rows == nullptr) {
-        for (const Setting& s : group.settings) {
-            const SettingKey key(s.stem, instanceNumber);
-            if (key.Valid()) SaveOne(s, static_cast<const uint8_t*>(record), key.Text(), file);
-        }
-        return;
-    }
-    const SettingRows& rows = *group.rows;
-    if (rows.countStem != nullptr) {
-        const SettingKey key(rows.countStem, instanceNumber);
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", static_cast<int>(rows.count(record)));
-        if (key.Valid()) file.WriteString(key.Text(), text);
-    }
-    for (int32_t i = 0;; ++i) {
-        const void* row = rows.at(record, i);
-        if (row == nullptr) break;
-        for (const Setting& s : group.settings) {
-            const SettingKey key(s.stem, instanceNumber, i, rows.unsignedKeys);
-            if (key.Valid()) SaveOne(s, static_cast<const uint8_t*>(row), key.Text(), file);
-        }
-    }
+    ParameterWriteBatch batch;
+    WriteGroup(group, record, instanceNumber, file);
+    return batch.End();
 }
 
-void SaveSettings(const SettingsTable& table, void* record, uint32_t instanceNumber,
+bool SaveSettings(const SettingsTable& table, void* record, uint32_t instanceNumber,
                   const ParameterFile& file) {
-    for (const SettingGroup& group : table.groups) SaveGroup(group, record, instanceNumber, file);
+    ParameterWriteBatch batch;
+    for (const SettingGroup& group : table.groups) WriteGroup(group, record, instanceNumber, file);
+    return batch.End();
+}
+
+bool FormatSettingKey(const char* stem, uint32_t instanceNumber, int32_t row, bool unsignedKeys,
+                      char* text, size_t size) {
+    if (text == nullptr || size == 0) return false;
+    const int length =
+        row < 0 ? std::snprintf(text, size, "%s%d", stem, static_cast<int>(instanceNumber))
+        : unsignedKeys
+            ? std::snprintf(text, size, "%s%u_%u", stem, instanceNumber, static_cast<unsigned>(row))
+            : std::snprintf(text, size, "%s%d_%d", stem, static_cast<int>(instanceNumber),
+                            static_cast<int>(row));
+    if (length < 0 || static_cast<size_t>(length) >= size) {
+        text[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+bool FormatSettingValue(const Setting& s, const void* base, char* text, size_t size) {
+    if (text == nullptr || size == 0) return false;
+    const uint8_t* field = static_cast<const uint8_t*>(base) + s.offset;
+    text[0] = '\0';
+    switch (s.kind) {
+        case SettingKind::Signed:
+            std::snprintf(text, size, "%lld",
+                          static_cast<long long>(ReadNumber(field, s.width, true)));
+            break;
+        case SettingKind::Unsigned:
+            std::snprintf(text, size, "%lld",
+                          static_cast<long long>(ReadNumber(field, s.width, false)));
+            break;
+        case SettingKind::Character:
+            if (size >= 2) {
+                text[0] = static_cast<char>(field[0]);
+                text[1] = '\0';
+            }
+            break;
+        case SettingKind::Text: {
+            // The field may lack its terminator after an edit: never read past it.
+            const size_t length =
+                s.width != 0 ? strnlen(reinterpret_cast<const char*>(field), s.width - 1u) : 0;
+            const size_t kept = length < size ? length : size - 1;
+            std::memcpy(text, field, kept);
+            text[kept] = '\0';
+            break;
+        }
+        case SettingKind::HexBytes:
+            FormatHexBytes(field, s.width, text, size);
+            break;
+        case SettingKind::Codec:
+            if (s.codec == nullptr || s.codec->format == nullptr) return false;
+            return s.codec->format(field, text, size);
+    }
+    return true;
 }
 
 void FormatHexBytes(const uint8_t* bytes, size_t count, char* text, size_t size) {

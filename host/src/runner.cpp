@@ -72,12 +72,31 @@ void Runner::ApplicationStep(uint32_t cycle) {
     }
 }
 
+bool Runner::Stopping() {
+    if (!summary_.interrupted && plan_.stopRequested && plan_.stopRequested()) {
+        summary_.interrupted = true;
+    }
+    return summary_.interrupted;
+}
+
+void Runner::WaitUntil(uint32_t due) {
+    // Slices short enough that a stop request is seen at once by a person.
+    constexpr int32_t kSliceMs = 20;
+    for (;;) {
+        const auto wait = static_cast<int32_t>(due - platform::TickCount());
+        if (wait <= 0 || Stopping()) return;
+        platform::SleepMs(static_cast<uint32_t>(wait < kSliceMs ? wait : kSliceMs));
+    }
+}
+
 void Runner::RunCycles() {
-    if (plan_.cycles == 0 && plan_.durationMs == 0) return;
+    const bool unbounded = plan_.cycles == 0 && plan_.durationMs == 0;
+    if (unbounded && !(plan_.untilStopped && plan_.stopRequested)) return;
     const uint32_t begin = platform::TickCount();
     for (uint32_t cycle = 1; plan_.cycles == 0 || cycle <= plan_.cycles; ++cycle) {
         const uint32_t elapsed = platform::TickCount() - begin;
         if (plan_.durationMs != 0 && elapsed >= plan_.durationMs) break;
+        if (Stopping()) break;
 
         CycleRecord record;
         record.cycle = cycle;
@@ -103,11 +122,10 @@ void Runner::RunCycles() {
         if (plan_.periodMs == 0) continue;
         // The next cycle is due `cycle` periods after the first one began.
         const uint32_t due = begin + cycle * plan_.periodMs;
-        const auto wait = static_cast<int32_t>(due - platform::TickCount());
-        if (wait > 0) {
-            platform::SleepMs(static_cast<uint32_t>(wait));
-        } else if (wait < 0) {
+        if (static_cast<int32_t>(due - platform::TickCount()) < 0) {
             ++summary_.overruns;
+        } else {
+            WaitUntil(due);
         }
     }
     summary_.elapsedMs = platform::TickCount() - begin;
@@ -120,12 +138,13 @@ RunSummary Runner::Run() {
     for (uint32_t instance : plan_.instances) Issue(instance, create, true);
     if (plan_.configure) EachLiveUse(framework::Configure);
     if (plan_.save) EachLiveUse(framework::SaveParameters);
-    if (plan_.start) {
+    if (plan_.start && !Stopping()) {
         EachLiveUse(framework::Start);
         host_.SetRunState(framework::kRunStateRunning);
         RunCycles();
         host_.SetRunState(framework::kRunStateStopped);
-        if (plan_.clearOutputs) EachLiveUse(framework::ClearOutputs);
+        // After a stop request the outputs go off whatever the plan says.
+        if (plan_.clearOutputs || Stopping()) EachLiveUse(framework::ClearOutputs);
         EachLiveUse(framework::Stop);
     }
     if (plan_.close) EachLiveUse(framework::Close);

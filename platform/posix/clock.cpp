@@ -12,6 +12,13 @@ uint32_t TickCount() {
     return static_cast<uint32_t>(ms);  // wraps like the Windows tick counter
 }
 
+uint64_t MicrosecondCount() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000u;
+}
+
 void SleepMs(uint32_t milliseconds) {
     timespec wait{static_cast<time_t>(milliseconds / 1000u),
                   static_cast<long>(milliseconds % 1000u) * 1000000L};

@@ -26,6 +26,17 @@
 // Bytes are passed through unchanged (Windows-1252 or UTF-8 alike); a UTF-8
 // byte-order mark at the start is kept.
 //
+// A batch of writes (ProfileBeginBatch .. ProfileEndBatch) edits the parsed
+// file and rewrites it once, at the end of the batch: each write has the
+// effect it would have alone (a write that changes nothing changes nothing,
+// reads in between see the writes), only the rewriting is put off. A call on
+// another file within the batch writes the batch's file first. The batch's
+// file is not looked at again while the batch runs (changes made by others
+// meanwhile are lost, as they would be by a rewrite a moment later).
+//
+// Files held in memory (profile_memory.h) go through the same reader and
+// writer; only the bytes come from and go to memory instead of the disk.
+//
 // Reads parse the file again only when it may have changed: the parsed file is
 // kept with its identity (device, inode, size, modification and change times)
 // and trusted only while that identity holds and the file's last change is
@@ -48,6 +59,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +69,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/profile_memory.h"
 
 namespace platform {
 namespace {
@@ -73,8 +87,8 @@ struct Entry {
 struct Section {
     std::string name;
     std::vector<Entry> entries;
-    // Lower-case name to the index of its first entry; built by Parse, for
-    // reads (writes edit a copy and search it in order).
+    // Lower-case name to the index of its first entry: built by Parse, kept
+    // by the writes.
     std::unordered_map<std::string, size_t> firstIndex;
 };
 
@@ -111,7 +125,17 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// ASCII letters to lower case, every other byte unchanged: a table, so that
+// folding a name costs no comparison per character.
+constexpr auto kLowerAscii = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[static_cast<size_t>(c)] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return table;
+}();
+
+char LowerAscii(char c) { return kLowerAscii[static_cast<unsigned char>(c)]; }
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
@@ -119,12 +143,29 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
+// The lower-case form of a name to look up, in a buffer kept between calls
+// (every lookup runs under the cache's lock).
+const std::string& LowerForLookup(std::string_view text) {
+    static std::string scratch;
+    scratch.assign(text);
+    for (char& c : scratch) c = LowerAscii(c);
+    return scratch;
+}
+
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;  // the usual case
     for (size_t i = 0; i < a.size(); ++i) {
         if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
     }
     return true;
+}
+
+void IndexEntries(Section& section) {
+    section.firstIndex.clear();
+    for (size_t i = 0; i < section.entries.size(); ++i) {
+        section.firstIndex.emplace(Lower(section.entries[i].name), i);
+    }
 }
 
 Profile Parse(std::string_view text) {
@@ -163,11 +204,7 @@ Profile Parse(std::string_view text) {
         }
         profile.sections.back().entries.push_back(std::move(entry));
     }
-    for (Section& section : profile.sections) {
-        for (size_t i = 0; i < section.entries.size(); ++i) {
-            section.firstIndex.emplace(Lower(section.entries[i].name), i);
-        }
-    }
+    for (Section& section : profile.sections) IndexEntries(section);
     return profile;
 }
 
@@ -284,6 +321,16 @@ struct Cache {
     timespec parsedAt{};
     Profile profile;
     bool valid = false;
+
+    // The batch of writes under way (nested batches count as one).
+    int batchDepth = 0;
+    bool batchTrusted = false;  // profile was loaded within the batch
+    bool batchDirty = false;    // profile holds writes not yet in the file
+    bool batchFailed = false;   // a write of the batch failed
+
+    // Files held in memory: resolved path to bytes; inMemory: path is one.
+    std::unordered_map<std::string, std::string> memoryFiles;
+    bool inMemory = false;
 };
 
 timespec Now() {
@@ -307,6 +354,7 @@ bool MayBeRacy(const timespec& changed, const timespec& parsedAt) {
 // parsedAt.
 void Store(Cache& cache, const std::string& path, const timespec& parsedAt,
            const FileIdentity& identity, Profile profile) {
+    cache.inMemory = false;
     cache.path = path;
     cache.identity = identity;
     cache.parsedAt = parsedAt;
@@ -319,8 +367,61 @@ Cache& TheCache() {
     return cache;
 }
 
+// Puts text in place of the file at path: the memory file, or the disk file
+// through a temporary file renamed over it.
+bool PutFile(Cache& cache, const std::string& path, std::string_view text) {
+    auto memory = cache.memoryFiles.find(path);
+    if (memory != cache.memoryFiles.end()) {
+        memory->second.assign(text);
+        return true;
+    }
+    return ReplaceFile(path, text);
+}
+
+// The identity of the file at path as just written, for the cache.
+FileIdentity WrittenIdentity(Cache& cache, const std::string& path) {
+    return cache.memoryFiles.count(path) != 0 ? FileIdentity{} : Identify(path);
+}
+
+// Keeps text, just put in place of the file at path, as the cache's parse.
+void StoreWritten(Cache& cache, const std::string& path, std::string_view text) {
+    timespec now = Now();
+    Store(cache, path, now, WrittenIdentity(cache, path), Parse(text));
+    cache.inMemory = cache.memoryFiles.count(path) != 0;
+}
+
+// Writes the batch's edits out, once (caller holds the lock). The edits of a
+// batch are all exact (the others were written at once), so the edited parse
+// is what the written file parses to: it is kept as it is.
+void FlushBatch(Cache& cache) {
+    if (!cache.batchDirty) return;
+    cache.batchDirty = false;
+    const std::string text = Serialize(cache.profile);
+    cache.valid = false;
+    if (!PutFile(cache, cache.path, text)) {
+        cache.batchFailed = true;
+        return;
+    }
+    cache.parsedAt = Now();
+    cache.identity = WrittenIdentity(cache, cache.path);
+    cache.valid = true;
+}
+
 // Loads path into the cache (caller holds the lock).
-const Profile& Load(Cache& cache, const std::string& path) {
+Profile& Load(Cache& cache, const std::string& path) {
+    if (cache.batchDirty && cache.path != path) FlushBatch(cache);
+    // Only the profile calls change a memory file: its parse stays good.
+    if (cache.valid && cache.path == path &&
+        (cache.inMemory || (cache.batchDepth > 0 && cache.batchTrusted))) {
+        return cache.profile;
+    }
+    if (cache.batchDepth > 0) cache.batchTrusted = true;
+    auto memory = cache.memoryFiles.find(path);
+    if (memory != cache.memoryFiles.end()) {
+        Store(cache, path, Now(), FileIdentity{}, Parse(memory->second));
+        cache.inMemory = true;
+        return cache.profile;
+    }
     timespec now = Now();
     FileIdentity identity = Identify(path);
     if (cache.valid && cache.path == path && cache.identity == identity &&
@@ -342,12 +443,80 @@ auto FindSection(P& profile, std::string_view name) -> decltype(&profile.section
     return nullptr;
 }
 
-template <typename S>
-auto FindEntry(S& section, std::string_view name) -> decltype(&section.entries[0]) {
-    for (auto& entry : section.entries) {
-        if (SameName(entry.name, name)) return &entry;
+Entry* FindEntry(Section& section, std::string_view name) {
+    auto it = section.firstIndex.find(LowerForLookup(name));
+    return it != section.firstIndex.end() ? &section.entries[it->second] : nullptr;
+}
+
+bool HasLineEnd(std::string_view text) {
+    return std::memchr(text.data(), '\r', text.size()) != nullptr ||
+           std::memchr(text.data(), '\n', text.size()) != nullptr;
+}
+
+// Whether a write of key=value into section, edited in the parsed file, gives
+// what parsing the rewritten file would give. Otherwise (names or values that
+// the line format cannot carry as they are, or a value with blanks at its end,
+// which the file keeps and a read does not) the write goes to the file at
+// once, even in a batch, and the file is parsed again as the next read of it
+// will see it.
+bool EditIsExact(std::string_view section, std::string_view key, std::string_view value) {
+    if (section.empty() || HasLineEnd(section)) return false;  // no header, or a broken one
+    if (HasLineEnd(key) || key.find('=') != key.npos) return false;
+    if (!key.empty() && key.front() == '[' && key.find(']') != key.npos) return false;
+    return !HasLineEnd(value) && (value.empty() || !IsBlank(value.back()));
+}
+
+// What a write did to the parsed file: nothing; an edit that a parse of the
+// rewritten file would show as it is; an edit that it would not.
+enum class Edit { None, Exact, Reparse };
+
+// The edit of one write on the parsed file (the first section of that name;
+// the first copy of the key).
+Edit ApplyWrite(Profile& profile, std::string_view sectionName, const char* key,
+                const char* value) {
+    if (key == nullptr) {  // delete the (first) section
+        for (size_t i = 1; i < profile.sections.size(); ++i) {
+            if (SameName(profile.sections[i].name, sectionName)) {
+                profile.sections.erase(profile.sections.begin() + static_cast<ptrdiff_t>(i));
+                return Edit::Exact;
+            }
+        }
+        return Edit::None;
     }
-    return nullptr;
+    std::string_view keyName = Trim(key);
+    if (value == nullptr) {  // delete the first copy, in any section of that name
+        const std::string& lowerKey = LowerForLookup(keyName);
+        for (size_t i = 1; i < profile.sections.size(); ++i) {
+            Section& candidate = profile.sections[i];
+            if (!SameName(candidate.name, sectionName)) continue;
+            auto it = candidate.firstIndex.find(lowerKey);
+            if (it == candidate.firstIndex.end()) continue;
+            candidate.entries.erase(candidate.entries.begin() + static_cast<ptrdiff_t>(it->second));
+            IndexEntries(candidate);
+            return Edit::Exact;
+        }
+        return Edit::None;
+    }
+    // Leading blanks are not written (as Windows does); trailing ones are.
+    std::string_view text = value;
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    const Edit edit = EditIsExact(sectionName, keyName, text) ? Edit::Exact : Edit::Reparse;
+    Section* target = FindSection(profile, sectionName);
+    if (target == nullptr) {
+        profile.sections.emplace_back();
+        profile.sections.back().name = sectionName;
+        target = &profile.sections.back();
+    }
+    Entry* entry = FindEntry(*target, keyName);
+    if (entry == nullptr) {
+        target->entries.push_back(Entry{std::string(keyName), std::string(text), true});
+        target->firstIndex.emplace(Lower(keyName), target->entries.size() - 1);
+        return edit;
+    }
+    if (entry->hasValue && entry->value == text) return Edit::None;
+    entry->value = text;
+    entry->hasValue = true;
+    return edit;
 }
 
 // Copies text into out without one pair of surrounding quotes, at most
@@ -380,7 +549,7 @@ uint32_t ProfileReadString(const char* section, const char* key, const char* def
     std::lock_guard lock(cache.mutex);
     const Profile& profile = Load(cache, ResolvePath(file));
     if (const Section* found = FindSection(profile, Trim(section))) {
-        auto it = found->firstIndex.find(Lower(Trim(key)));
+        auto it = found->firstIndex.find(LowerForLookup(Trim(key)));
         if (it != found->firstIndex.end()) {
             const Entry& entry = found->entries[it->second];
             if (entry.hasValue) return CopyValue(entry.value, out, size);
@@ -390,64 +559,98 @@ uint32_t ProfileReadString(const char* section, const char* key, const char* def
 }
 
 bool ProfileWriteString(const char* section, const char* key, const char* value, const char* file) {
-    if (section == nullptr || file == nullptr) return false;
-    std::string_view sectionName = Trim(section);
     Cache& cache = TheCache();
     std::lock_guard lock(cache.mutex);
-    std::string path = ResolvePath(file);
-    Profile profile = Load(cache, path);
+    if (section == nullptr || file == nullptr) {
+        if (cache.batchDepth > 0) cache.batchFailed = true;
+        return false;
+    }
+    const std::string path = ResolvePath(file);
+    Profile& profile = Load(cache, path);
+    const Edit edit = ApplyWrite(profile, Trim(section), key, value);
+    if (edit == Edit::None) return true;
+    if (cache.batchDepth > 0 && edit == Edit::Exact) {
+        cache.batchDirty = true;  // written out at the end of the batch
+        return true;
+    }
+    // Written now: outside a batch, or (rarely) a write whose parse the edited
+    // file would not show, so that what follows sees the file as it reads.
+    cache.batchDirty = false;
+    const std::string text = Serialize(profile);
+    cache.valid = false;
+    if (!PutFile(cache, path, text)) {
+        if (cache.batchDepth > 0) cache.batchFailed = true;
+        return false;
+    }
+    // What the file now holds, parsed as the next read will see it.
+    StoreWritten(cache, path, text);
+    return true;
+}
 
-    bool changed = false;
-    if (key == nullptr) {  // delete the (first) section
-        for (size_t i = 1; i < profile.sections.size(); ++i) {
-            if (SameName(profile.sections[i].name, sectionName)) {
-                profile.sections.erase(profile.sections.begin() + static_cast<ptrdiff_t>(i));
-                changed = true;
-                break;
+void ProfileBeginBatch() {
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    if (cache.batchDepth++ > 0) return;
+    cache.batchTrusted = false;
+    cache.batchDirty = false;
+    cache.batchFailed = false;
+}
+
+bool ProfileEndBatch() {
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    if (cache.batchDepth == 0) return true;
+    if (--cache.batchDepth == 0) {
+        FlushBatch(cache);
+        cache.batchTrusted = false;
+    }
+    return !cache.batchFailed;
+}
+
+void ProfileSetMemoryFile(const char* file, std::string_view text) {
+    if (file == nullptr) return;
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    const std::string path = ResolvePath(file);
+    if (cache.batchDirty) FlushBatch(cache);
+    cache.memoryFiles[path].assign(text);
+    if (cache.path == path) cache.valid = false;
+}
+
+std::string ProfileMemoryFileText(const char* file) {
+    if (file == nullptr) return {};
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    if (cache.batchDirty) FlushBatch(cache);
+    auto memory = cache.memoryFiles.find(ResolvePath(file));
+    return memory != cache.memoryFiles.end() ? memory->second : std::string();
+}
+
+void ProfileForgetMemoryFile(const char* file) {
+    if (file == nullptr) return;
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    const std::string path = ResolvePath(file);
+    if (cache.batchDirty) FlushBatch(cache);
+    cache.memoryFiles.erase(path);
+    if (cache.path == path) cache.valid = false;
+}
+
+std::vector<std::string> ProfileReadKeys(const char* section, const char* file) {
+    std::vector<std::string> keys;
+    if (section == nullptr || file == nullptr) return keys;
+    Cache& cache = TheCache();
+    std::lock_guard lock(cache.mutex);
+    const Profile& profile = Load(cache, ResolvePath(file));
+    if (const Section* found = FindSection(profile, Trim(section))) {
+        // As Windows lists them: entries with a value, comments (';') left out.
+        for (const Entry& entry : found->entries) {
+            if (entry.hasValue && !entry.name.empty() && entry.name.front() != ';') {
+                keys.push_back(entry.name);
             }
-        }
-    } else if (value == nullptr) {  // delete the first copy of the key
-        std::string_view keyName = Trim(key);
-        for (size_t i = 1; i < profile.sections.size() && !changed; ++i) {
-            Section& candidate = profile.sections[i];
-            if (!SameName(candidate.name, sectionName)) continue;
-            for (auto it = candidate.entries.begin(); it != candidate.entries.end(); ++it) {
-                if (SameName(it->name, keyName)) {
-                    candidate.entries.erase(it);
-                    changed = true;
-                    break;
-                }
-            }
-        }
-    } else {
-        std::string_view keyName = Trim(key);
-        std::string_view text = value;
-        while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-        Section* target = FindSection(profile, sectionName);
-        if (target == nullptr) {
-            profile.sections.emplace_back();
-            profile.sections.back().name = sectionName;
-            target = &profile.sections.back();
-        }
-        Entry* entry = FindEntry(*target, keyName);
-        if (entry == nullptr) {
-            target->entries.push_back(Entry{std::string(keyName), std::string(text), true});
-            changed = true;
-        } else if (!entry->hasValue || entry->value != text) {
-            entry->value = text;
-            entry->hasValue = true;
-            changed = true;
         }
     }
-    if (!changed) return true;
-
-    std::string text = Serialize(profile);
-    cache.valid = false;
-    if (!ReplaceFile(path, text)) return false;
-    // What the file now holds, parsed as the next read will see it.
-    timespec now = Now();
-    Store(cache, path, now, Identify(path), Parse(text));
-    return true;
+    return keys;
 }
 
 }  // namespace platform

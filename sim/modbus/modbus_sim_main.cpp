@@ -73,6 +73,14 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(counters.requests),
                     static_cast<unsigned long long>(counters.replies),
                     static_cast<unsigned long long>(counters.badFrames));
+        if (config.baud != 0 && counters.silencesMeasured > 0) {
+            std::printf(
+                "modbus-sim: %llu silences between frames, %llu shorter than 3.5 characters, "
+                "shortest %lld us\n",
+                static_cast<unsigned long long>(counters.silencesMeasured),
+                static_cast<unsigned long long>(counters.framesTooSoon),
+                static_cast<long long>(counters.shortestSilenceUs));
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "modbus-sim: %s\n", e.what());
         return 1;

@@ -116,6 +116,11 @@ void ScriptedSlave::SetInput(uint16_t address, uint16_t value) {
 
 void ScriptedSlave::Serve() {
     std::vector<uint8_t> pending;
+    std::vector<Clock::time_point> arrived;  // when each pending byte was read
+    auto take = [&](size_t length) {
+        pending.erase(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(length));
+        arrived.erase(arrived.begin(), arrived.begin() + static_cast<ptrdiff_t>(length));
+    };
     while (!stop_) {
         pollfd p{link_.masterFd(), POLLIN, 0};
         const int timeout = pending.empty() ? 50 : kQuietMs;
@@ -123,10 +128,14 @@ void ScriptedSlave::Serve() {
         if (ready > 0 && (p.revents & POLLIN) != 0) {
             uint8_t buffer[512];
             const ssize_t n = read(link_.masterFd(), buffer, sizeof buffer);
-            if (n > 0) pending.insert(pending.end(), buffer, buffer + n);
+            if (n > 0) {
+                pending.insert(pending.end(), buffer, buffer + n);
+                arrived.insert(arrived.end(), static_cast<size_t>(n), Clock::now());
+            }
         } else if (!pending.empty()) {
             // Silence ends whatever has come: a frame of unknown form, or the
             // remains of a broken one.
+            NoteFrame(arrived.front(), pending.size());
             if (pending.size() >= 4 &&
                 Crc(pending.data(), pending.size() - 2) ==
                     (pending[pending.size() - 2] | pending[pending.size() - 1] << 8)) {
@@ -135,7 +144,7 @@ void ScriptedSlave::Serve() {
                 std::lock_guard lock(mutex_);
                 ++counters_.badFrames;
             }
-            pending.clear();
+            take(pending.size());
             continue;
         } else if (ready <= 0) {
             continue;
@@ -144,17 +153,41 @@ void ScriptedSlave::Serve() {
             const int length = RequestLength(pending);
             if (length <= 0 || pending.size() < static_cast<size_t>(length)) break;
             std::vector<uint8_t> frame(pending.begin(), pending.begin() + length);
-            pending.erase(pending.begin(), pending.begin() + length);
+            NoteFrame(arrived.front(), frame.size());
+            take(static_cast<size_t>(length));
             if (Crc(frame.data(), frame.size() - 2) ==
                 (frame[length - 2] | frame[length - 1] << 8)) {
                 Answer(frame);
             } else {
                 std::lock_guard lock(mutex_);
                 ++counters_.badFrames;
-                pending.clear();
+                take(pending.size());
             }
         }
     }
+}
+
+void ScriptedSlave::NoteFrame(Clock::time_point firstByte, size_t length) {
+    const uint32_t baud = Config().baud;
+    if (baud == 0) return;
+    // A character of 10 bits; the pseudo-terminal hands the whole frame over
+    // at once, the line would carry it for its line time.
+    const auto characters = [baud](uint64_t count) {
+        return std::chrono::microseconds(count * 10'000'000ull / baud);
+    };
+    if (lineUsed_) {
+        const int64_t silenceUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(firstByte - lineFreeAt_).count();
+        // 3.5 characters of 10 bits; 1750 us above 19200 baud.
+        const int64_t neededUs = baud > 19200 ? 1750 : static_cast<int64_t>(35'000'000ull / baud);
+        std::lock_guard lock(mutex_);
+        ++counters_.silencesMeasured;
+        if (silenceUs < neededUs) ++counters_.framesTooSoon;
+        if (silenceUs < counters_.shortestSilenceUs) counters_.shortestSilenceUs = silenceUs;
+    }
+    const Clock::time_point end = firstByte + characters(length);
+    if (!lineUsed_ || end > lineFreeAt_) lineFreeAt_ = end;
+    lineUsed_ = true;
 }
 
 std::vector<uint8_t> ScriptedSlave::NormalReply(const std::vector<uint8_t>& request) {
@@ -218,19 +251,24 @@ void ScriptedSlave::Pause(uint32_t microseconds) {
     }
 }
 
-void ScriptedSlave::SendPaced(const uint8_t* bytes, size_t length, uint32_t baud) {
+ScriptedSlave::Clock::time_point ScriptedSlave::SendPaced(const uint8_t* bytes, size_t length,
+                                                          uint32_t baud) {
     if (baud == 0) {
+        const Clock::time_point handedOver = Clock::now();
         link_.Write(bytes, length);
-        return;
+        return handedOver;
     }
-    // One byte is 10 bits on the line (start, 8 data, stop).
-    const auto start = std::chrono::steady_clock::now();
+    // One byte is 10 bits on the line (start, 8 data, stop); each is handed
+    // over when the line has carried it.
+    const auto start = Clock::now();
+    Clock::time_point handedOver = start;
     for (size_t i = 0; i < length; ++i) {
         const auto due = start + std::chrono::microseconds((i + 1) * 10'000'000ull / baud);
-        while (std::chrono::steady_clock::now() < due) {
+        while ((handedOver = Clock::now()) < due) {
         }
         link_.Write(bytes + i, 1);
     }
+    return handedOver;
 }
 
 void ScriptedSlave::Answer(const std::vector<uint8_t>& request) {
@@ -275,6 +313,7 @@ void ScriptedSlave::Answer(const std::vector<uint8_t>& request) {
         default:
             break;
     }
+    Clock::time_point replyEnd{};
     if (config.behaviour == Behaviour::Split || config.behaviour == Behaviour::ByteByByte) {
         size_t at = 0;
         size_t part = 0;
@@ -287,13 +326,18 @@ void ScriptedSlave::Answer(const std::vector<uint8_t>& request) {
             }
             if (size > reply.size() - at) size = reply.size() - at;
             if (at != 0) Pause(config.partGapMs * 1000);
-            SendPaced(reply.data() + at, size, config.baud);
+            replyEnd = SendPaced(reply.data() + at, size, config.baud);
             at += size;
             ++part;
         }
     } else {
-        SendPaced(reply.data(), reply.size(), config.baud);
+        replyEnd = SendPaced(reply.data(), reply.size(), config.baud);
     }
+    // The moment the last byte was handed over (taken before its write, so
+    // that a delay of this thread never makes the line look busy for longer
+    // than it was).
+    lineFreeAt_ = replyEnd;
+    lineUsed_ = true;
     std::lock_guard lock(mutex_);
     ++counters_.replies;
 }

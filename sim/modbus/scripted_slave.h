@@ -12,6 +12,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -47,7 +49,8 @@ struct SlaveConfig {
     size_t garbageLength = 10;
     uint32_t delayMs = 0;  // reply this much later
     // 0: no pacing; else request and reply take their line time (10 bits a
-    // byte), and the reply starts 3.5 characters after the request's end.
+    // byte), the reply starts 3.5 characters after the request's end, and the
+    // silence before every frame is checked (SlaveCounters).
     uint32_t baud = 0;
 };
 
@@ -55,6 +58,14 @@ struct SlaveCounters {
     uint64_t requests = 0;  // frames addressed to this slave with a right CRC
     uint64_t replies = 0;
     uint64_t badFrames = 0;  // frames with a wrong CRC or cut short
+    // On a paced line (baud not 0), for every frame that follows another one
+    // (ours or the master's, whatever slave it addresses): the silence from
+    // the end of the previous frame on the line to its first byte. A frame
+    // whose silence is shorter than 3.5 characters runs into the previous one
+    // for every other slave on the line.
+    uint64_t silencesMeasured = 0;
+    uint64_t framesTooSoon = 0;
+    int64_t shortestSilenceUs = INT64_MAX;  // INT64_MAX: none measured
 };
 
 class ScriptedSlave {
@@ -81,9 +92,15 @@ public:
     std::vector<uint8_t> NormalReply(const std::vector<uint8_t>& request);
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void Serve();
+    // A frame of `length` bytes whose first byte came at firstByte: checks the
+    // silence before it and notes when the line carried its last byte.
+    void NoteFrame(Clock::time_point firstByte, size_t length);
     void Answer(const std::vector<uint8_t>& request);
-    void SendPaced(const uint8_t* bytes, size_t length, uint32_t baud);
+    // The moment the last byte was handed over.
+    Clock::time_point SendPaced(const uint8_t* bytes, size_t length, uint32_t baud);
     void Pause(uint32_t microseconds);
 
     PtyLink link_;
@@ -94,6 +111,10 @@ private:
     std::vector<uint16_t> holding_;
     std::vector<uint16_t> input_;
     uint32_t noise_ = 12345;
+    // End of the last frame on the line (ours or the master's); none yet
+    // while lineUsed_ is false. Serving thread only.
+    bool lineUsed_ = false;
+    Clock::time_point lineFreeAt_{};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

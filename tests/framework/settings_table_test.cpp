@@ -229,6 +229,21 @@ TEST_F(SettingsTable, SaveWritesInTheOrderOfTheDescriptionAndLoadGivesItBack) {
     EXPECT_EQ(back.list[1], 8);
 }
 
+TEST_F(SettingsTable, ASaveTellsWhetherEveryWriteWentIntoTheFile) {
+    sample_.listCount = 2;
+    EXPECT_TRUE(framework::SaveSettings(kTable, &sample_, 2, file_));
+    EXPECT_TRUE(framework::SaveGroup(kGroups[2], &sample_, 3, file_));
+    EXPECT_NE(Stored().find("l_count_3=2\r\n"), std::string::npos);
+
+    const std::string unwritable = dir_.File("no_such_dir/params.ini");
+    const ParameterFile nowhere(unwritable.c_str());
+    EXPECT_FALSE(framework::SaveSettings(kTable, &sample_, 2, nowhere));
+    EXPECT_FALSE(framework::SaveGroup(kGroups[0], &sample_, 2, nowhere));
+    EXPECT_FALSE(framework::SaveGroup(kGroups[0], &sample_, 2, ParameterFile(nullptr)));
+    // Each save starts afresh.
+    EXPECT_TRUE(framework::SaveGroup(kGroups[0], &sample_, 2, file_));
+}
+
 TEST_F(SettingsTable, ACodecRemovesTheKeysOfRowsItDoesNotStore) {
     Store("t_read_4294967295_1=3,3\r\n");
     sample_.rows[1] = {0, 0};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fake_driver.h"
+#include "platform/clock.h"
 
 namespace {
 
@@ -188,6 +189,37 @@ TEST_F(RunnerTest, CyclesLimitTheRunToo) {
     const RunSummary summary = refhost::Runner(host, plan).Run();
     EXPECT_EQ(summary.cycles, 3u);
     EXPECT_LT(summary.elapsedMs, 5000u);
+}
+
+TEST_F(RunnerTest, AStopRequestEndsTheCyclesWithClearOutputsStopAndClose) {
+    RunPlan plan = Plan(0);
+    plan.untilStopped = true;
+    plan.periodMs = 1000;  // the request must cut the wait short
+    // True once the first cycle is made: during the wait for the second.
+    plan.stopRequested = [] { return Fake().calls.size() >= 4; };
+    const uint32_t begin = platform::TickCount();
+    const RunSummary summary = refhost::Runner(host, plan).Run();
+    EXPECT_LT(platform::TickCount() - begin, 500u);
+    EXPECT_TRUE(summary.ok);
+    EXPECT_TRUE(summary.interrupted);
+    EXPECT_EQ(summary.cycles, 1u);
+    EXPECT_EQ(Fake().Sequence(), (Words{"CreateDefault#1", "Start#1", "ReadInputs#1",
+                                        "WriteOutputs#1", "ClearOutputs#1", "Stop#1", "Close#1"}));
+}
+
+TEST_F(RunnerTest, AStopRequestBeforeStartSkipsTheRun) {
+    RunPlan plan = Plan(5);
+    plan.stopRequested = [] { return true; };
+    const RunSummary summary = refhost::Runner(host, plan).Run();
+    EXPECT_TRUE(summary.interrupted);
+    EXPECT_EQ(Fake().Sequence(), (Words{"CreateDefault#1", "Close#1"}));
+}
+
+TEST_F(RunnerTest, NoLimitAndNoWayToStopMeansNoCycle) {
+    RunPlan plan = Plan(0);
+    plan.untilStopped = false;
+    plan.stopRequested = [] { return false; };
+    EXPECT_EQ(refhost::Runner(host, plan).Run().cycles, 0u);
 }
 
 TEST(OutputPatternNames, ParseAndName) {

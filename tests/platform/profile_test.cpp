@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "profile_cases.h"
+#include "profile_files.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -29,34 +29,8 @@ using profile_cases::Op;
 
 namespace {
 
-class Profile : public ::testing::Test {
+class Profile : public ProfileFiles {
 protected:
-    void SetUp() override {
-        auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        dir_ =
-            fs::absolute(fs::temp_directory_path() / ("tervolan_profile_" + std::to_string(stamp)));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-    static void Put(const std::string& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-
-    static std::optional<std::string> Get(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
     static std::string Read(const char* section, const char* key, const char* def,
                             const std::string& path, uint32_t size = 256) {
         char buffer[256];
@@ -64,8 +38,6 @@ protected:
         EXPECT_EQ(length, std::strlen(buffer));
         return buffer;
     }
-
-    fs::path dir_;
 };
 
 std::string Shown(const char* text) { return text == nullptr ? "<none>" : text; }
@@ -99,6 +71,17 @@ TEST_F(Profile, CaseTable) {
             EXPECT_EQ(after.value_or("<none>"), Shown(c.file));
         }
     }
+}
+
+TEST_F(Profile, KeysOfASectionInFileOrder) {
+    const std::string path = Path("keys.ini");
+    Put(path,
+        "[first]\r\nz=1\r\n[Drv]\r\nb_key=1\r\n; a comment\r\nA_Key = 2\r\nbare line\r\n"
+        ";c=3\r\nempty=\r\n");
+    EXPECT_EQ(platform::ProfileReadKeys("drv", path.c_str()),
+              (std::vector<std::string>{"b_key", "A_Key", "empty"}));
+    EXPECT_TRUE(platform::ProfileReadKeys("none", path.c_str()).empty());
+    EXPECT_TRUE(platform::ProfileReadKeys("drv", Path("missing.ini").c_str()).empty());
 }
 
 TEST_F(Profile, ZeroSizeLeavesBufferAlone) {

@@ -21,6 +21,20 @@ TEST(PlatformWin32, SleepAdvancesTheTickCount) {
     EXPECT_LT(elapsed, 1000u);
 }
 
+// The microsecond clock moves in steps far below a character time at 115200
+// baud (87 us), and agrees with a sleep.
+TEST(PlatformWin32, MicrosecondCountIsFineAndMonotonic) {
+    const uint64_t start = platform::MicrosecondCount();
+    uint64_t next = start;
+    for (int i = 0; i < 1000000 && next == start; ++i) next = platform::MicrosecondCount();
+    EXPECT_GT(next, start);
+    EXPECT_LT(next - start, 50u);
+    platform::SleepMs(20);
+    const uint64_t elapsed = platform::MicrosecondCount() - start;
+    EXPECT_GE(elapsed, 15000u);
+    EXPECT_LT(elapsed, 500000u);
+}
+
 struct Seen {
     int priority = -99;
     DWORD thread = 0;

@@ -1,10 +1,11 @@
 // One project parameter file, named by its path: the section "halbrun_drvio"
 // that every driver shares, read and written key by key.
 //
-// Nothing here depends on the driver library's state, so that a program that
-// links several drivers' settings descriptions (a parameter-file checker) can
-// read files through it. Drivers reach the file of the latest DriverEntry call
-// through framework/parameter_store.h, which forwards here.
+// Nothing here depends on the driver library's state (only on the batch of
+// writes under way, below), so that a program that links several drivers'
+// settings descriptions (a parameter-file checker) can read files through it.
+// Drivers reach the file of the latest DriverEntry call through
+// framework/parameter_store.h, which forwards here.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,14 @@ inline constexpr uint32_t kIntValueBufferSize = 100;
 
 class ParameterFile {
 public:
+    enum class Access : uint8_t {
+        ReadWrite,
+        ReadOnly,  // writes do nothing and report failure: a tool looking at a file
+    };
+
     // path nullptr: no file; reads give their defaults, writes do nothing.
-    explicit ParameterFile(const char* path) : path_(path) {}
+    explicit ParameterFile(const char* path, Access access = Access::ReadWrite)
+        : path_(path), access_(access) {}
 
     const char* Path() const { return path_; }
 
@@ -41,6 +48,29 @@ public:
 
 private:
     const char* path_;
+    Access access_;
+};
+
+// The writes of one save, made as one batch (platform/profile.h): natively the
+// parameter file is rewritten once, at End, and End tells whether every write
+// since the batch began went into the file (a write without a file or a key
+// counts as failed). Batches are process-wide and nest, as the platform's are.
+// The framework runs every SaveParameters handler inside one (its result
+// becomes -1 when End is false), and SaveSettings and SaveGroup
+// (settings_table.h) each run in one, so a part of an instance saved by a
+// configuration page is one batch too.
+class ParameterWriteBatch {
+public:
+    ParameterWriteBatch();
+    ~ParameterWriteBatch();  // ends the batch when End was not called
+    ParameterWriteBatch(const ParameterWriteBatch&) = delete;
+    ParameterWriteBatch& operator=(const ParameterWriteBatch&) = delete;
+
+    // True when every write since the outermost batch began succeeded.
+    bool End();
+
+private:
+    bool ended_ = false;
 };
 
 // scanf("%d") on the start of text: blanks skipped, optional sign, at least one

@@ -74,6 +74,10 @@ struct SettingRows {
     void* (*append)(void* record);
     // Removes every row (for a program that loads records of its own).
     void (*clear)(void* record);
+    // The row after row (nullptr past the end), so that a save walks a linked
+    // list once rather than from its head at every row; nullptr where at()
+    // serves as well.
+    void* (*next)(void* record, void* row) = nullptr;
 };
 
 struct SettingGroup {
@@ -100,12 +104,24 @@ int32_t LoadSettings(const SettingsTable& table, void* record, uint32_t instance
 int32_t LoadGroup(const SettingGroup& group, void* record, uint32_t instanceNumber,
                   const ParameterFile& file);
 
-// Writes every group in order. Keys of rows past a list's count are left in
-// the file: the count key makes them ignored.
-void SaveSettings(const SettingsTable& table, void* record, uint32_t instanceNumber,
+// Writes every group in order, as one batch of writes (ParameterWriteBatch:
+// natively one rewrite of the file). Keys of rows past a list's count are left
+// in the file: the count key makes them ignored. True when every write went
+// into the file.
+bool SaveSettings(const SettingsTable& table, void* record, uint32_t instanceNumber,
                   const ParameterFile& file);
-void SaveGroup(const SettingGroup& group, void* record, uint32_t instanceNumber,
+bool SaveGroup(const SettingGroup& group, void* record, uint32_t instanceNumber,
                const ParameterFile& file);
+
+// The key of a setting: stem and instance number ("%d"), or, for row >= 0, stem,
+// instance number and row ("%d_%d", or "%u_%u" with unsignedKeys). False
+// (and an empty text) when the key does not fit size.
+bool FormatSettingKey(const char* stem, uint32_t instanceNumber, int32_t row, bool unsignedKeys,
+                      char* text, size_t size);
+
+// The text that a save writes for the setting's field in record (or row): false
+// when the setting's codec removes the key instead.
+bool FormatSettingValue(const Setting& setting, const void* base, char* text, size_t size);
 
 // The stored text of a byte list ("%.2X " per byte) and its reading: entry i
 // from the two characters at 3 * i as a hexadecimal number (an entry with no

@@ -6,9 +6,15 @@
 // Each cycle reads the inputs of every use, lets the application step (an
 // output pattern, a word counter), then writes the outputs of every use. The
 // run state in the context is 2 from the first cycle to the last one.
+//
+// A stop request (RunPlan::stopRequested, e.g. Ctrl-C) ends the cycles at the
+// next cycle boundary, or the wait between two cycles; the run then ends as a
+// PLC stop does: ClearOutputs, Stop and Close for every use, so that outputs
+// go off and ports are released. A request before Start skips the run.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,14 +38,19 @@ struct RunPlan {
     bool save = false;
     bool start = true;  // false: no Start, cycles, ClearOutputs nor Stop
     // Cycles stop after `cycles` cycles or once durationMs has passed,
-    // whichever comes first; 0 leaves that limit out (both 0: no cycle).
+    // whichever comes first; 0 leaves that limit out. With both 0 there is no
+    // cycle, unless untilStopped: then cycles run until a stop request.
     uint32_t cycles = 10;
     uint32_t durationMs = 0;
+    bool untilStopped = false;
     uint32_t periodMs = 10;  // from the start of one cycle to the next
     bool clearOutputs = false;
     OutputPattern pattern = OutputPattern::Walk;
     std::optional<uint32_t> wordCounter;  // a word that receives the cycle number
     bool close = true;
+    // Asked between cycles and while waiting for the next one; true ends the
+    // run early with ClearOutputs, Stop and Close.
+    std::function<bool()> stopRequested;
 };
 
 struct UseCycle {
@@ -56,7 +67,8 @@ struct CycleRecord {
 };
 
 struct RunSummary {
-    bool ok = false;  // every command made and not negative, no driver fault
+    bool ok = false;           // every command made and not negative, no driver fault
+    bool interrupted = false;  // ended by a stop request
     uint32_t commands = 0;
     uint32_t failures = 0;  // refused by the host or negative
     uint32_t cycles = 0;
@@ -83,6 +95,9 @@ private:
     void EachLiveUse(uint32_t command);
     void RunCycles();
     void ApplicationStep(uint32_t cycle);
+    bool Stopping();
+    // Sleeps until the tick due, waking early for a stop request.
+    void WaitUntil(uint32_t due);
 
     Host& host_;
     RunPlan plan_;

@@ -10,7 +10,7 @@
 #                      <memory scenario> <wine-run.sh>
 #
 # Checks, in the last cycles: every status word 0 but that of the request on
-# channel 2 (no card: 32); the words written from the cycle counter read back
+# channel 2 (no card: 32), as the host's plug-in reads them; the words written from the cycle counter read back
 # as words, bytes and a double word; the outputs read back as inputs one
 # cycle later; the Modbus server's inputs moving (natively) or the memory's
 # fixed inputs (under Wine).
@@ -43,7 +43,7 @@ fi
 export TERVOLAN_APPLICOM_SCENARIO=$work/scenario
 
 "${run[@]}" --driver "$driver" --instance 1 --params "$work/settings.ini" --load --json \
-    --duration 2500 --period 5 --words 64 --show-words 56 --inputs 32 --outputs 16 \
+    --duration 2500 --period 5 --words 64 --show-words 0-55 --inputs 32 --outputs 16 \
     --pattern walk --word-counter 20 --clear-outputs --answer no >"$work/run.json"
 status=$?
 [ $status -eq 0 ] || { echo "host failed ($status)"; tail -n 5 "$work/run.json"; exit 1; }
@@ -66,6 +66,11 @@ last = cycles[-1]
 w = last["words"]
 expect("read status words 40..46", w[40:47], [0, 0, 0, 0, 0, 0, 32])
 expect("write status words 50..55", w[50:56], [0] * 6)
+# The host's corvane plug-in reads each status word with its request.
+alarms = [d for d in last["decoded"] if d.get("alarm")]
+expect("status words in alarm", [(d["number"], d["meaning"]) for d in alarms],
+       [(46, "read 7 readword: card-library status 32")])
+expect("status words read", len(last["decoded"]), 13)
 # Written from the counter (word 20) in one cycle, read back in the next.
 if not (0 < w[2] <= w[20]):
     problems.append(f"word 2 {w[2]} did not follow the counter {w[20]}")

@@ -29,12 +29,7 @@ protected:
         dir_ = pattern;
         setenv("TERVOLAN_COM_DIR", dir_.c_str(), 1);
         slave_ = std::make_unique<modbussim::LibmodbusSlave>(dir_ + "/com4", 17, 100);
-        instance_.port = kPort;
-        instance_.speed = 19200;
-        instance_.parity = 'E';
-        instance_.format = 8;
-        instance_.stop = 1;
-        instance_.errorWord = 60;
+        instance_ = InstanceOnPort(kPort, 60, 19200, 'E');
     }
     void TearDown() override {
         tavrin::ClosePort(kPort);

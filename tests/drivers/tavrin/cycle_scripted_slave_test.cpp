@@ -82,13 +82,7 @@ TEST(ScriptedSlaveCycle, EachMisbehaviour) {
         slave.SetHolding(8, 0x2468);
         TestHost host({.inputs = 0, .outputs = 0, .words = 16});
         host.Word(10) = 0x5555;
-        tavrin::TavrinInstance instance{};
-        instance.port = 5;
-        instance.speed = 9600;
-        instance.parity = 'N';
-        instance.format = 8;
-        instance.stop = 1;
-        instance.errorWord = 10;
+        tavrin::TavrinInstance instance = InstanceOnPort(5, 10);
         tavrin::RequestEntry* read = AddRequest(instance);
         read->numescl = 1;
         read->numfonc = 3;

@@ -291,7 +291,7 @@ struct HookState {
     tavrin::TavrinInstance* instance = nullptr;
     int calls = 0;
     bool sawStepBusy = false;
-    bool deferred = false;
+    bool removed = false;
     int countDuring = -1;
 };
 HookState hookState;
@@ -299,11 +299,11 @@ HookState hookState;
 void DeleteFromPage() {
     if (hookState.calls++ > 0) return;
     hookState.sawStepBusy = tavrin::StepBusy();
-    hookState.deferred = !tavrin::DeleteEntry(*hookState.instance, tavrin::ListKind::Requests, 0);
+    hookState.removed = tavrin::DeleteEntry(*hookState.instance, tavrin::ListKind::Requests, 0);
     hookState.countDuring = tavrin::CountEntries(hookState.instance->requests);
 }
 
-TEST_F(CycleTest, DeletionDuringAStepWaitsForItsEnd) {
+TEST_F(CycleTest, DeletionDuringAStepUnlinksAndTheStepFinishesWithItsEntry) {
     AddRequest(3, 0, 0, 2, 4);
     AddRequest(3, 0, 2, 1, 4);
     Start();
@@ -317,9 +317,9 @@ TEST_F(CycleTest, DeletionDuringAStepWaitsForItsEnd) {
     platform::SetMessageHook(nullptr);
     EXPECT_EQ(hookState.calls, 9);  // one dispatch per byte read
     EXPECT_TRUE(hookState.sawStepBusy);
-    EXPECT_TRUE(hookState.deferred);
-    EXPECT_EQ(hookState.countDuring, 2);
-    // The step finished with its entry, then the deletion took place.
+    EXPECT_TRUE(hookState.removed);
+    EXPECT_EQ(hookState.countDuring, 1);
+    // The step finished with its entry (freed when the step ended).
     EXPECT_EQ(host_.Word(0), 0xABCD);
     EXPECT_EQ(tavrin::CountEntries(+instance_.requests), 1);
     EXPECT_EQ(+instance_.requests->varescl, 2);

@@ -79,10 +79,13 @@ TEST(BuildReadFrame, Table) {
          {0x01, 0x04, 0x00, 0x00, 0x00, 0x02},
          9},
         {"32 input bits take exactly 2", Request(1, 4, 0, 5, 32, 0), {1, 4, 0, 5, 0, 2}, 9},
-        {"count taken modulo 256: 300 words ask 44",
-         Request(2, 3, 0, 0, 300, 4),
-         {2, 3, 0, 0, 0, 44},
-         93},
+        {"300 words are refused, not cut to 44", Request(2, 3, 0, 0, 300, 4), {}, 0},
+        {"256 words are refused, not sent as 0", Request(2, 3, 0, 0, 256, 4), {}, 0},
+        {"264 words are refused, not sent as 8", Request(2, 4, 0, 0, 264, 1), {}, 0},
+        {"a negative count is refused", Request(2, 3, 0, 0, -1, 4), {}, 0},
+        {"256 input bits take 16 registers", Request(1, 4, 0, 0, 256, 0), {1, 4, 0, 0, 0, 16}, 37},
+        {"264 input bits take 17 registers", Request(1, 4, 0, 0, 264, 0), {1, 4, 0, 0, 0, 17}, 39},
+        {"753 input bits would need 48 registers", Request(1, 4, 0, 0, 753, 0), {}, 0},
         {"address above 16 bits sends its low bits",
          Request(1, 3, 0, 0x12345, 1, 1),
          {1, 3, 0x23, 0x45, 0, 1},
@@ -152,6 +155,9 @@ TEST(BuildWriteFrame, SizeLimits) {
     EXPECT_FALSE(tavrin::BuildWriteFrame(Request(1, 16, 0, 0, 96, 4), 0, host.context(), frame));
     EXPECT_FALSE(tavrin::BuildWriteFrame(Request(1, 16, 0, 0, 1000, 4), 1, host.context(), frame));
     EXPECT_FALSE(tavrin::BuildWriteFrame(Request(1, 16, 0, 0, -3, 4), 1, host.context(), frame));
+    EXPECT_FALSE(tavrin::BuildWriteFrame(Request(1, 16, 0, 0, -3, 1), 1, host.context(), frame));
+    EXPECT_FALSE(tavrin::BuildWriteFrame(Request(1, 16, 0, 0, 256, 4), 1, host.context(), frame));
+    EXPECT_FALSE(tavrin::BuildWriteFrame(Request(1, 16, 0, 0, 264, 4), 1, host.context(), frame));
     // 95 registers of output bits is 1520 bits; one more bit is refused.
     ASSERT_TRUE(tavrin::BuildWriteFrame(Request(1, 16, 0, 0, 1520, 1), 1, host.context(), frame));
     EXPECT_FALSE(tavrin::BuildWriteFrame(Request(1, 16, 0, 0, 1521, 1), 1, host.context(), frame));
@@ -174,6 +180,9 @@ TEST(BuildRawFrame, HexTextPairs) {
         {Raw(1, 6, "ABC"), {0x01, 0x06, 0xAB}},
         {Raw(0, 0, "NU"), {0x00, 0x00, 0x8E}},
         {Raw(0, 0, ""), {0x00, 0x00}},
+        // Hand-edited files: lower-case digits are the same digits.
+        {Raw(1, 6, "005a"), {0x01, 0x06, 0x00, 0x5A}},
+        {Raw(1, 16, "aBcDeF"), {0x01, 0x10, 0xAB, 0xCD, 0xEF}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry.trame);

@@ -39,15 +39,19 @@ protected:
     TavrinInstance instance_{};
 };
 
-TEST_F(GuardTest, DeletionsDuringAStepAreDoneInOrderAtItsEnd) {
+TEST_F(GuardTest, DeletionsDuringAStepUnlinkAtOnceAndFreeAtItsEnd) {
     AddRequests(6);
     ASSERT_TRUE(tavrin::BeginStep());
     EXPECT_TRUE(tavrin::StepBusy());
     EXPECT_FALSE(tavrin::BeginStep());  // steps never nest
-    EXPECT_FALSE(tavrin::DeleteEntry(instance_, ListKind::Requests, 0));
-    EXPECT_FALSE(tavrin::DeleteEntry(instance_, ListKind::Requests, 0));
-    EXPECT_FALSE(tavrin::DeleteEntry(instance_, ListKind::Requests, 100));
-    EXPECT_EQ(Slaves(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    tavrin::RequestEntry* first = instance_.requests;
+    EXPECT_TRUE(tavrin::DeleteEntry(instance_, ListKind::Requests, 0));
+    EXPECT_TRUE(tavrin::DeleteEntry(instance_, ListKind::Requests, 0));
+    EXPECT_TRUE(tavrin::DeleteEntry(instance_, ListKind::Requests, 100));
+    EXPECT_EQ(Slaves(), (std::vector<int>{3, 4, 5}));
+    // The step may still hold what it was working on: alive until it ends
+    // (AddressSanitizer would report this read after a free).
+    EXPECT_EQ(first->numescl, 1);
     tavrin::EndStep();
     EXPECT_FALSE(tavrin::StepBusy());
     EXPECT_FALSE(tavrin::DeleteBusy());
@@ -62,24 +66,24 @@ TEST_F(GuardTest, PositionsOfADeletionOutsideASteps) {
     EXPECT_EQ(Slaves(), std::vector<int>{3});
     EXPECT_EQ(+instance_.requests->previous, nullptr);
     EXPECT_TRUE(tavrin::DeleteEntry(instance_, ListKind::Requests, 0));
-    EXPECT_TRUE(tavrin::DeleteEntry(instance_, ListKind::Requests, 0));  // empty: nothing
-    EXPECT_TRUE(tavrin::DeleteEntry(instance_, ListKind::InitFrames, 0));
+    EXPECT_FALSE(tavrin::DeleteEntry(instance_, ListKind::Requests, 0));  // empty: nothing
+    EXPECT_FALSE(tavrin::DeleteEntry(instance_, ListKind::InitFrames, 0));
     EXPECT_EQ(+instance_.requests, nullptr);
 }
 
-TEST_F(GuardTest, AFullQueueRefusesWithoutHarm) {
-    AddRequests(40);
+TEST_F(GuardTest, NoDeletionInsideAStepIsDropped) {
+    // Far more than any fixed queue would hold; the leak check of the
+    // sanitizer build sees any entry that is not freed.
+    AddRequests(1000);
     ASSERT_TRUE(tavrin::BeginStep());
-    int refused = 0;
-    for (int i = 0; i < 40; ++i) {
-        if (!tavrin::DeleteEntry(instance_, ListKind::Requests, 0)) ++refused;
+    int removed = 0;
+    for (int i = 0; i < 1000; ++i) {
+        if (tavrin::DeleteEntry(instance_, ListKind::Requests, 0)) ++removed;
     }
-    EXPECT_EQ(refused, 40);
+    EXPECT_FALSE(tavrin::DeleteEntry(instance_, ListKind::Requests, 0));  // empty now
     tavrin::EndStep();
-    // What the queue could hold was deleted; the rest was refused and stays.
-    EXPECT_GT(Slaves().size(), 0u);
-    EXPECT_LT(Slaves().size(), 40u);
-    EXPECT_EQ(Slaves().front(), static_cast<int>(41 - Slaves().size()));
+    EXPECT_EQ(removed, 1000);
+    EXPECT_EQ(+instance_.requests, nullptr);
 }
 
 TEST_F(GuardTest, StepsMoveThePhaseOnEmptyListsAndNotBeforeTheStart) {
@@ -112,7 +116,7 @@ TEST_F(GuardTest, StepsAndDeletionsFromAnotherThreadNeverOverlap) {
             tavrin::DeleteEntry(instance_, ListKind::Requests, 0);
             ++asked;
             // In bursts, as a user clicks; a deletion from this thread waits
-            // for the running step instead of being queued.
+            // for the running step.
             if (i % 16 == 15) std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
     });

@@ -32,7 +32,7 @@ done
 [ -L "$comdir/com3" ] || { echo "the slave did not start"; cat "$work/slave.log"; exit 1; }
 
 "${run[@]}" --driver "$driver" --instance 1 --params "$work/settings.ini" --load --json \
-    --duration 2500 --period 2 --words 24 --show-words 24 --inputs 32 --outputs 16 \
+    --duration 2500 --period 2 --words 24 --show-words 0-23 --inputs 32 --outputs 16 \
     --pattern walk --word-counter 20 --answer no >"$work/run.json"
 status=$?
 [ $status -eq 0 ] || { echo "host failed ($status)"; tail -n 5 "$work/run.json"; exit 1; }

@@ -1,6 +1,6 @@
-// List operations on an instance record for the tests, by the driver's own
-// record-level operations (the record is packed: its list heads are never
-// bound to a reference).
+// Instance records for the tests: one set up on a port, and list operations by
+// the driver's own record-level operations (the record is packed: its list
+// heads are never bound to a reference).
 #pragma once
 
 #include <initializer_list>
@@ -10,6 +10,20 @@
 #include "tavrin_instance.h"
 
 namespace tavrintest {
+
+// A record with empty lists on COM<port>: 8 data bits, 1 stop bit, its two
+// error words at errorWord.
+inline tavrin::TavrinInstance InstanceOnPort(int32_t port, uint16_t errorWord, int32_t speed = 9600,
+                                             char parity = 'N') {
+    tavrin::TavrinInstance instance{};
+    instance.port = port;
+    instance.speed = speed;
+    instance.parity = parity;
+    instance.format = 8;
+    instance.stop = 1;
+    instance.errorWord = errorWord;
+    return instance;
+}
 
 inline tavrin::RequestEntry* AddRequest(tavrin::TavrinInstance& record) {
     return tavrin::AppendRequest(record);

@@ -245,10 +245,11 @@ TEST_F(TavrinTables, CloseFreesEveryEntryOnceNoStepRuns) {
                   tavrin::CountEntries(r.initFrames),
               9);
 
-    // A close reached while a step runs waits for the step's end.
+    // A close reached while a step runs empties the lists at once (the
+    // entries are freed when the step ends).
     ASSERT_TRUE(tavrin::BeginStep());
     EXPECT_EQ(tavrin::CloseInstance(buffer.Instance()), 0);
-    EXPECT_NE(+r.requests, nullptr);
+    EXPECT_EQ(+r.requests, nullptr);
     tavrin::EndStep();
     EXPECT_EQ(+r.requests, nullptr);
     EXPECT_EQ(+r.watchdogs, nullptr);
@@ -509,20 +510,27 @@ TEST_F(TavrinTables, EachPartSavesOnlyItsOwnKeys) {
     // An edited frame text may fill its whole field without a terminator.
     std::memset(r.watchdogs->trame, 'F', sizeof r.watchdogs->trame);
 
-    tavrin::SavePortSettings(r);
+    EXPECT_TRUE(tavrin::SavePortSettings(r));
     EXPECT_EQ(Key("tavrin_pc32_speed_3"), "38400");
     EXPECT_EQ(Key("tavrin_pc32_nbrequete_3"), "(absent)");
-    tavrin::SaveWatchdogs(r);
+    EXPECT_TRUE(tavrin::SaveWatchdogs(r));
     EXPECT_EQ(Key("tavrin_pc32_wdtrame_3_0"), std::string(199, 'F'));
     EXPECT_EQ(Key("tavrin_pc32_wdperiode_3_1"), "1000");
     EXPECT_EQ(Key("tavrin_pc32_nbrequete_3"), "(absent)");
     EXPECT_EQ(Key("tavrin_pc32_nbamorce_3"), "(absent)");
-    tavrin::SaveInitFrames(r);
+    EXPECT_TRUE(tavrin::SaveInitFrames(r));
     EXPECT_EQ(Key("tavrin_pc32_amorcetrame_3_1"), "0002000401");
     EXPECT_EQ(Key("tavrin_pc32_amorcetimeout_3_0"), "100");
     EXPECT_EQ(Key("tavrin_pc32_nbrequete_3"), "(absent)");
-    tavrin::SaveRequests(r);
+    EXPECT_TRUE(tavrin::SaveRequests(r));
     EXPECT_EQ(Key("tavrin_pc32_varescl_3_1"), "40001");
+    // A part that cannot be written says so (a file cannot hold a folder).
+    const std::string saved = file_;
+    file_ += "/params.ini";
+    SelectFile();
+    EXPECT_FALSE(tavrin::SaveRequests(r));
+    file_ = saved;
+    SelectFile();
     tavrin::CloseInstance(buffer.Instance());
 }
 

@@ -32,13 +32,7 @@ void WireTest::ClearLists() { tavrintest::ClearLists(instance_); }
 
 void WireTest::ResetInstance() {
     ClearLists();
-    instance_ = tavrin::TavrinInstance{};
-    instance_.port = kPort;
-    instance_.speed = 9600;
-    instance_.parity = 'N';
-    instance_.format = 8;
-    instance_.stop = 1;
-    instance_.errorWord = kErrorWord;
+    instance_ = InstanceOnPort(kPort, kErrorWord);
     host_.Word(kErrorWord) = kUntouched;
     host_.Word(kErrorWord + 1) = kUntouched;
 }
@@ -53,6 +47,10 @@ bool WireTest::WaitWaiting(uint32_t count, int limitMs) {
 }
 
 bool WireTest::Step(uint32_t command) {
+    // As a host cycling every millisecond would: a frame goes out once the
+    // line has been silent long enough (port_layer.h).
+    const uint32_t start = platform::TickCount();
+    while (!tavrin::LineSilent(kPort) && platform::TickCount() - start < 100) usleep(200);
     const bool idle = instance_.expectedLength == 0;
     tavrin::ExchangeStep(instance_, host_.context(), command);
     return idle && instance_.expectedLength != 0;

@@ -32,7 +32,8 @@ protected:
     framework::DriverInstance* Driver() {
         return reinterpret_cast<framework::DriverInstance*>(&instance_);
     }
-    // One step for command; true when it sent a frame.
+    // One step for command, once the line is silent; true when it sent a
+    // frame.
     bool Step(uint32_t command = 3);
 
     std::string dir_;

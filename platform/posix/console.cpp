@@ -1,0 +1,47 @@
+#include "platform/console.h"
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace platform {
+namespace {
+
+std::atomic<int> stopRequests{0};
+
+extern "C" void OnStopSignal(int) {
+    if (stopRequests.fetch_add(1) >= 1) _exit(130);
+}
+
+}  // namespace
+
+bool OutputIsAnsiTerminal() { return isatty(STDOUT_FILENO) != 0; }
+
+uint32_t TerminalColumns() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0) return size.ws_col;
+    const char* columns = std::getenv("COLUMNS");
+    if (columns == nullptr) return 0;
+    char* end = nullptr;
+    const long value = std::strtol(columns, &end, 10);
+    return (end != columns && *end == '\0' && value > 0 && value < 100000)
+               ? static_cast<uint32_t>(value)
+               : 0;
+}
+
+void CatchStopRequests() {
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
+}
+
+bool StopRequested() { return stopRequests.load() != 0; }
+
+void StopFinished() {}
+
+}  // namespace platform
