@@ -1,17 +1,15 @@
 // Arbitrary bytes as corvane's parameter file: DriverEntry(CreateAndLoad) for
-// instance 3, SaveParameters, a second instance loaded from what was saved,
-// Close of both. The parameter file is held in memory
+// instance 3, SaveParameters, Close. The parameter file is held in memory
 // (platform/profile_memory.h): the same reader and writer as a disk file,
 // without the disk.
 //
-// Invariants (beside the sanitizers): after each load, every one of the 256
-// requests is empty (function 0, and then exactly the empty request), invalid
-// (function -1), or passes the check of its table; the save succeeds; the
-// second load (made when the first one kept a request) gives every request
-// that passed exactly as it was. (The keys of the others were removed; a
-// second copy of such a key further down the file, which the first load did
-// not read, may show then, as the profile calls read the first copy of a
-// key.)
+// Invariants (beside the sanitizers): every one of the 256 requests is empty
+// (function 0, and then exactly the empty request), invalid (function -1), or
+// passes the check of its table, and then its stored text loads back as the
+// same request; the save succeeds, and the file then holds that text under
+// the request's key. (The keys of the other rows were removed; a second copy
+// of such a key further down the file, which the load did not read, may show
+// after it, as the profile calls read the first copy of a key.)
 #include <unistd.h>
 
 #include <cstdint>
@@ -22,9 +20,12 @@
 #include <string_view>
 
 #include "corvane_instance.h"
+#include "corvane_settings.h"
 #include "framework/driver.h"
+#include "framework/settings_table.h"
 #include "platform/profile_memory.h"
 #include "request_check.h"
+#include "request_text.h"
 
 namespace {
 
@@ -52,15 +53,28 @@ bool CheckLoaded(const corvane::ExchangeRequest& request, bool write, size_t row
     const int32_t check =
         write ? corvane::CheckWriteRequest(request) : corvane::CheckReadRequest(request);
     if (check != corvane::kRequestGood) Fail("a loaded request fails its check", row);
+    char text[corvane::kRequestTextSize];
+    if (!corvane::FormatRequestText(request, text, sizeof text)) Fail("no stored text", row);
+    corvane::ExchangeRequest again{};
+    if (write) {
+        corvane::LoadWriteRequest(text, again);
+    } else {
+        corvane::LoadReadRequest(text, again);
+    }
+    if (!Same(request, again)) Fail("the stored text loads back different", row);
     return true;
 }
 
-// A row of the first load; the same row after the save and the second load.
-void CheckReloaded(const corvane::ExchangeRequest& first, const corvane::ExchangeRequest& second,
-                   bool write, size_t row) {
-    const bool good = first.function > 0;
-    (void)CheckLoaded(second, write, row);
-    if (good && !Same(first, second)) Fail("a saved request loads back different", row);
+// After the save: a good request's key holds its text.
+void CheckSaved(const corvane::ExchangeRequest& request, bool write, size_t row) {
+    char key[framework::kKeyBufferSize];
+    framework::FormatSettingKey(write ? corvane::kWriteKeyStem : corvane::kReadKeyStem, kInstance,
+                                static_cast<int32_t>(row), true, key, sizeof key);
+    char expected[corvane::kRequestTextSize];
+    corvane::FormatRequestText(request, expected, sizeof expected);
+    char stored[corvane::kRequestTextSize + 8];
+    framework::ParameterFile(g_path.c_str()).ReadString(key, "", stored, sizeof stored);
+    if (std::strcmp(stored, expected) != 0) Fail("the file does not hold what was saved", row);
 }
 
 const corvane::CorvaneInstance& RecordAt(const framework::DriverSlot& slot) {
@@ -84,31 +98,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    std::string_view(reinterpret_cast<const char*>(data), size));
     framework::HostContext context{};
     framework::DriverSlot slot{};
-    framework::DriverSlot reloaded{};
     const char* path = g_path.c_str();
     if (DriverEntry(kInstance, framework::CreateAndLoad, &context, &slot, path) != 0) {
         Fail("CreateAndLoad failed");
     }
-    const corvane::CorvaneInstance& first = RecordAt(slot);
-    if (first.ready != 0) Fail("a loaded instance is ready");
-    bool kept = false;
+    const corvane::CorvaneInstance& record = RecordAt(slot);
+    if (record.ready != 0) Fail("a loaded instance is ready");
+    bool good[2][corvane::kRequestsPerTable];
     for (size_t i = 0; i < corvane::kRequestsPerTable; ++i) {
-        kept = CheckLoaded(first.readRequests[i], false, i) || kept;
-        kept = CheckLoaded(first.writeRequests[i], true, i) || kept;
+        good[0][i] = CheckLoaded(record.readRequests[i], false, i);
+        good[1][i] = CheckLoaded(record.writeRequests[i], true, i);
     }
     if (DriverEntry(kInstance, framework::SaveParameters, &context, &slot, path) != 0) {
         Fail("SaveParameters failed");
     }
-    if (kept) {
-        if (DriverEntry(kInstance, framework::CreateAndLoad, &context, &reloaded, path) != 0) {
-            Fail("what was saved does not load");
-        }
-        const corvane::CorvaneInstance& second = RecordAt(reloaded);
-        for (size_t i = 0; i < corvane::kRequestsPerTable; ++i) {
-            CheckReloaded(first.readRequests[i], second.readRequests[i], false, i);
-            CheckReloaded(first.writeRequests[i], second.writeRequests[i], true, i);
-        }
-        DriverEntry(kInstance, framework::Close, &context, &reloaded, path);
+    for (size_t i = 0; i < corvane::kRequestsPerTable; ++i) {
+        if (good[0][i]) CheckSaved(record.readRequests[i], false, i);
+        if (good[1][i]) CheckSaved(record.writeRequests[i], true, i);
     }
     DriverEntry(kInstance, framework::Close, &context, &slot, path);
     if (framework::LiveCount() != 0) Fail("Close left a live instance");

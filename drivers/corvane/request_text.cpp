@@ -1,7 +1,6 @@
 #include "request_text.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 #include "request_check.h"
@@ -81,16 +80,22 @@ bool FormatRequestText(const ExchangeRequest& request, char* text, size_t size) 
     size_t used = 0;
     size_t offset = 0;
     for (size_t field = 0; field < kRequestFieldCount; ++field) {
-        const int n = std::snprintf(
-            text + used, size - used, field == 0 ? "%lu" : ",%lu",
-            static_cast<unsigned long>(FieldValue(request, offset, kFieldWidths[field])));
-        if (n < 0 || static_cast<size_t>(n) >= size - used) {
+        char digits[10];  // 4294967295 at most
+        size_t count = 0;
+        for (uint32_t value = FieldValue(request, offset, kFieldWidths[field]);
+             count == 0 || value != 0; value /= 10) {
+            digits[count++] = static_cast<char>('0' + value % 10);
+        }
+        const size_t needed = count + (field != 0 ? 1 : 0);
+        if (used + needed >= size) {
             text[0] = '\0';
             return false;
         }
-        used += static_cast<size_t>(n);
+        if (field != 0) text[used++] = ',';
+        while (count > 0) text[used++] = digits[--count];
         offset += kFieldWidths[field];
     }
+    text[used] = '\0';
     return true;
 }
 
