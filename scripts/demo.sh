@@ -26,3 +26,10 @@ bash scripts/demo-grl40.sh "${flag[@]}"
 echo
 echo "=== tavrin: Modbus RTU master against a libmodbus slave"
 bash scripts/demo-tavrin.sh "${flag[@]}"
+echo
+if [ "$win32" -eq 1 ]; then
+    echo "=== corvane: exchange requests through the APPLICOM stand-in (memory back-end)"
+else
+    echo "=== corvane: exchange requests through the APPLICOM stand-in, channel 1 a libmodbus TCP server"
+fi
+bash scripts/demo-corvane.sh "${flag[@]}"

@@ -2,6 +2,7 @@
 #include "framework/host_variables.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace framework {
 namespace {
@@ -35,6 +36,30 @@ bool WriteWord(const HostContext* context, int64_t n, uint16_t value) {
 
 uint16_t ReadWord(const HostContext* context, int64_t n) {
     return WordExists(context, n) ? context->words[static_cast<size_t>(n)] : uint16_t{0};
+}
+
+namespace {
+
+// How many of the words first .. first + count - 1 exist, from first on.
+uint32_t WordRun(const HostContext* context, int64_t first, uint32_t count) {
+    if (!WordExists(context, first)) return 0;
+    const int64_t available = int64_t{Size(context, Words)} - first;
+    return available < int64_t{count} ? static_cast<uint32_t>(available) : count;
+}
+
+}  // namespace
+
+uint32_t WriteWords(const HostContext* context, int64_t first, const uint16_t* values,
+                    uint32_t count) {
+    const uint32_t run = values != nullptr ? WordRun(context, first, count) : 0;
+    if (run != 0) std::memcpy(context->words + first, values, run * sizeof(uint16_t));
+    return run;
+}
+
+uint32_t ReadWords(const HostContext* context, int64_t first, uint16_t* out, uint32_t count) {
+    const uint32_t run = out != nullptr ? WordRun(context, first, count) : 0;
+    if (run != 0) std::memcpy(out, context->words + first, run * sizeof(uint16_t));
+    return run;
 }
 
 bool SetInputBit(const HostContext* context, int64_t n, bool on) {

@@ -19,6 +19,14 @@ bool WordExists(const HostContext* context, int64_t n);
 bool WriteWord(const HostContext* context, int64_t n, uint16_t value);  // false: not written
 uint16_t ReadWord(const HostContext* context, int64_t n);               // 0 when absent
 
+// Words first .. first + count - 1 that exist, in one copy: those from first
+// up to the table's end (none when first is not a word). Returns how many
+// were copied: from values into the table, or from the table into out (the
+// rest of out is left as it was).
+uint32_t WriteWords(const HostContext* context, int64_t first, const uint16_t* values,
+                    uint32_t count);
+uint32_t ReadWords(const HostContext* context, int64_t first, uint16_t* out, uint32_t count);
+
 // Input bit n (host index inputBase + n), output bit n (outputBase + n).
 bool SetInputBit(const HostContext* context, int64_t n, bool on);  // false: not written
 bool GetOutputBit(const HostContext* context, int64_t n);          // false when absent
