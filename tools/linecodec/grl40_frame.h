@@ -12,9 +12,9 @@ namespace linecodec {
 inline constexpr size_t kGrl40FrameLength = 2;
 
 struct Grl40Frame {
-    bool complete = false;   // both bytes
-    uint16_t bits = 0;       // outputs or inputs 0-14
-    bool highBitSet = false; // bit 7 of the second byte
+    bool complete = false;    // both bytes
+    uint16_t bits = 0;        // outputs or inputs 0-14
+    bool highBitSet = false;  // bit 7 of the second byte
 };
 
 Grl40Frame DecodeGrl40(const uint8_t* bytes, size_t length);

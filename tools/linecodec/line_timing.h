@@ -22,7 +22,7 @@ uint64_t CharactersUs(const LineFormat& format, uint64_t count);
 // at any rate above 19200 baud.
 uint32_t FrameSilenceUs(const LineFormat& format);
 
-const char* ParityName(char parity);  // "none", "even", "odd", "?"
+const char* ParityName(char parity);          // "none", "even", "odd", "?"
 bool ParseParity(char letter, char* parity);  // N/E/O in either case, to upper case
 
 }  // namespace linecodec

@@ -109,7 +109,9 @@ std::string DescribeRequest(const ModbusFrame& f) {
                    ")";
         case 5:
             return name + " " + std::to_string(f.address) + " := " +
-                   (f.value == 0xFF00 ? "on" : f.value == 0 ? "off" : "0x" + Hex4(f.value));
+                   (f.value == 0xFF00 ? "on"
+                    : f.value == 0    ? "off"
+                                      : "0x" + Hex4(f.value));
         case 6:
             return name + " " + std::to_string(f.address) + " := " + Hex4(f.value);
         case 15:
@@ -136,12 +138,12 @@ std::string DescribeReply(const ModbusFrame& f) {
     switch (f.function) {
         case 1:
         case 2:
-            return "reply " + std::to_string(f.data.size()) + " bytes of bits: " +
-                   HexBytes(f.data.data(), f.data.size());
+            return "reply " + std::to_string(f.data.size()) +
+                   " bytes of bits: " + HexBytes(f.data.data(), f.data.size());
         case 3:
         case 4:
-            return "reply " + std::to_string(f.registers.size()) + " registers: " +
-                   RegisterList(f.registers);
+            return "reply " + std::to_string(f.registers.size()) +
+                   " registers: " + RegisterList(f.registers);
         case 5:
         case 6:
             return "reply " + std::to_string(f.address) + " := " + Hex4(f.value) + " done";
@@ -226,9 +228,8 @@ std::string DescribeModbus(const ModbusFrame& f) {
     if (f.bytes.size() < 2) return "fragment (" + std::to_string(f.bytes.size()) + " byte)";
     std::string text = "slave " + std::to_string(f.slave) + " ";
     if (!f.wellFormed && !f.exception) {
-        return text + ModbusFunctionName(f.function) + " (function " +
-               std::to_string(f.function) + "), " + std::to_string(f.bytes.size()) +
-               " bytes: not the length of its form";
+        return text + ModbusFunctionName(f.function) + " (function " + std::to_string(f.function) +
+               "), " + std::to_string(f.bytes.size()) + " bytes: not the length of its form";
     }
     return text + (f.role == FrameRole::Request ? DescribeRequest(f) : DescribeReply(f));
 }

@@ -115,8 +115,8 @@ void EventPrinter::Print(const LineEvent& e) {
 void EventPrinter::PrintStatistics(const LineStatistics& statistics, int64_t nowUs) {
     const auto& rows = statistics.Rows();
     if (json_) {
-        std::string j = "{\"event\":\"statistics\",\"t\":" + Seconds(nowUs - originUs_) +
-                        ",\"rows\":[";
+        std::string j =
+            "{\"event\":\"statistics\",\"t\":" + Seconds(nowUs - originUs_) + ",\"rows\":[";
         bool first = true;
         for (const auto& [key, r] : rows) {
             j += first ? "{" : ",{";
@@ -139,20 +139,21 @@ void EventPrinter::PrintStatistics(const LineStatistics& statistics, int64_t now
         std::fflush(out_);
         return;
     }
-    std::fprintf(out_, "statistics at %s s (replies: normal replies; other: another slave, "
-                       "wrong length, no request)\n",
+    std::fprintf(out_,
+                 "statistics at %s s (replies: normal replies; other: another slave, "
+                 "wrong length, no request)\n",
                  Seconds(nowUs - originUs_).c_str());
     std::fprintf(out_, "%-5s %-32s %8s %8s %8s %8s %10s %6s %13s %10s\n", "slave", "function",
                  "requests", "replies", "no reply", "CRC err", "exceptions", "other",
                  "response mean", "worst");
-    auto row = [&](const std::string& slave, const std::string& function,
-                   const ExchangeCounts& r) {
+    auto row = [&](const std::string& slave, const std::string& function, const ExchangeCounts& r) {
         const std::string mean = r.timedReplies > 0 ? FormatDuration(r.MeanResponseUs()) : "-";
         const std::string worst = r.timedReplies > 0 ? FormatDuration(r.worstResponseUs) : "-";
-        std::fprintf(out_, "%-5s %-32s %8" PRIu64 " %8" PRIu64 " %8" PRIu64 " %8" PRIu64
-                           " %10" PRIu64 " %6" PRIu64 " %13s %10s\n",
-                     slave.c_str(), function.c_str(), r.requests, r.replies, r.noReply,
-                     r.crcErrors, r.exceptions, r.other, mean.c_str(), worst.c_str());
+        std::fprintf(out_,
+                     "%-5s %-32s %8" PRIu64 " %8" PRIu64 " %8" PRIu64 " %8" PRIu64 " %10" PRIu64
+                     " %6" PRIu64 " %13s %10s\n",
+                     slave.c_str(), function.c_str(), r.requests, r.replies, r.noReply, r.crcErrors,
+                     r.exceptions, r.other, mean.c_str(), worst.c_str());
     };
     for (const auto& [key, r] : rows) {
         row(key.first >= 0 ? std::to_string(key.first) : "-", FunctionLabel(key.first, key.second),

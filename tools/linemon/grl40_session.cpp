@@ -26,8 +26,8 @@ LineEvent FrameEvent(const RawFrame& piece, Role role) {
 void Grl40Session::OnFrame(const RawFrame& frame) {
     for (size_t at = 0; at < frame.bytes.size(); at += linecodec::kGrl40FrameLength) {
         const RawFrame piece = frame.Part(at, linecodec::kGrl40FrameLength);
-        const bool request = frame.source == Source::Master ||
-                             (frame.source == Source::Line && !pending_);
+        const bool request =
+            frame.source == Source::Master || (frame.source == Source::Line && !pending_);
         if (request) {
             OnRequest(piece);
         } else {

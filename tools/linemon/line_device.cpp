@@ -19,8 +19,8 @@ struct SpeedOf {
     speed_t speed;
 };
 constexpr SpeedOf kSpeeds[] = {
-    {300, B300},     {600, B600},     {1200, B1200},     {2400, B2400},
-    {4800, B4800},   {9600, B9600},   {19200, B19200},   {38400, B38400},
+    {300, B300},     {600, B600},       {1200, B1200},     {2400, B2400},
+    {4800, B4800},   {9600, B9600},     {19200, B19200},   {38400, B38400},
     {57600, B57600}, {115200, B115200}, {230400, B230400},
 };
 
@@ -52,8 +52,8 @@ int OpenLineDevice(const std::string& path, const linecodec::LineFormat& format,
         *error = "no standard speed of " + std::to_string(format.baud) + " baud";
         return -1;
     }
-    const int fd = open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_NOCTTY | O_NONBLOCK |
-                                          O_CLOEXEC);
+    const int fd =
+        open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *error = Failure("cannot open", path);
         return -1;

@@ -20,7 +20,8 @@ ExchangeCounts LineStatistics::Total() const {
         total.other += row.other;
         total.timedReplies += row.timedReplies;
         total.totalResponseUs += row.totalResponseUs;
-        if (row.worstResponseUs > total.worstResponseUs) total.worstResponseUs = row.worstResponseUs;
+        if (row.worstResponseUs > total.worstResponseUs)
+            total.worstResponseUs = row.worstResponseUs;
     }
     return total;
 }

@@ -122,9 +122,11 @@ int main(int argc, char** argv) {
     AddCommonOptions(listen, line, options);
     CLI11_PARSE(app, argc, argv);
 
-    if (line.parity.size() != 1 || !linecodec::ParseParity(line.parity[0], &options.format.parity) ||
+    if (line.parity.size() != 1 ||
+        !linecodec::ParseParity(line.parity[0], &options.format.parity) ||
         !linemon::ParseProtocol(line.protocol, &options.protocol)) {
-        std::fprintf(stderr, "tervolan-linemon: --parity is N, E or O; --protocol modbus or grl40\n");
+        std::fprintf(stderr,
+                     "tervolan-linemon: --parity is N, E or O; --protocol modbus or grl40\n");
         return 2;
     }
     const bool relaying = relay->parsed();
@@ -133,9 +135,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     options.replyTimeoutUs =
-        int64_t{line.replyTimeoutMs > 0 ? line.replyTimeoutMs
-                                        : (options.protocol == linemon::Protocol::Grl40 ? 500
-                                                                                        : 1000)} *
+        int64_t{line.replyTimeoutMs > 0
+                    ? line.replyTimeoutMs
+                    : (options.protocol == linemon::Protocol::Grl40 ? 500 : 1000)} *
         1000;
     options.framesShown = !line.statisticsOnly;
     options.statisticsEveryUs = static_cast<int64_t>(line.statisticsEverySeconds * 1e6);
@@ -182,11 +184,10 @@ int main(int argc, char** argv) {
     const std::string format = std::to_string(options.format.baud) + " baud " +
                                std::to_string(options.format.dataBits) + options.format.parity +
                                std::to_string(options.format.stopBits);
-    notes.PrintNote("start", relaying ? "relay " + driverSide.LinkPath() + " (" +
-                                            driverSide.SlavePath() + ") <-> " + devicePath + ", " +
-                                            format + ", " + line.protocol
-                                      : "listening on " + devicePath + ", " + format + ", " +
-                                            line.protocol);
+    notes.PrintNote("start",
+                    relaying ? "relay " + driverSide.LinkPath() + " (" + driverSide.SlavePath() +
+                                   ") <-> " + devicePath + ", " + format + ", " + line.protocol
+                             : "listening on " + devicePath + ", " + format + ", " + line.protocol);
 
     std::thread commands([] {
         std::string text;

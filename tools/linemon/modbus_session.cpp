@@ -130,8 +130,8 @@ void ModbusSession::BeforeTimeout(int64_t nowUs, bool timedOut) {
 
 void ModbusSession::OnRequest(const RawFrame& piece, int64_t innerGapUs) {
     GiveUpPending(piece.FirstUs(), "the next request came first");
-    const linecodec::ModbusFrame f =
-        linecodec::DecodeModbus(piece.bytes.data(), piece.bytes.size(), linecodec::FrameRole::Request);
+    const linecodec::ModbusFrame f = linecodec::DecodeModbus(piece.bytes.data(), piece.bytes.size(),
+                                                             linecodec::FrameRole::Request);
     LineEvent event = FrameEvent(piece, f, Role::Request);
     ExchangeCounts& row = statistics_.Row(event.slave, event.function);
     ++row.requests;
@@ -152,8 +152,8 @@ void ModbusSession::OnRequest(const RawFrame& piece, int64_t innerGapUs) {
 }
 
 void ModbusSession::OnReply(const RawFrame& piece, int64_t innerGapUs) {
-    const linecodec::ModbusFrame f =
-        linecodec::DecodeModbus(piece.bytes.data(), piece.bytes.size(), linecodec::FrameRole::Reply);
+    const linecodec::ModbusFrame f = linecodec::DecodeModbus(piece.bytes.data(), piece.bytes.size(),
+                                                             linecodec::FrameRole::Reply);
     LineEvent event = FrameEvent(piece, f, Role::Reply);
     event.problem = LengthProblem(piece, Role::Reply);
     if (!pending_) {

@@ -36,8 +36,8 @@ MonitorResult RunMonitor(LineTap& tap, const MonitorOptions& options, MonitorCon
             result.endedBy = "duration";
             break;
         }
-        const int64_t until = std::min({splitter.Deadline(), session->Deadline(), endUs,
-                                        nextStatisticsUs, now + kLookUs});
+        const int64_t until = std::min(
+            {splitter.Deadline(), session->Deadline(), endUs, nextStatisticsUs, now + kLookUs});
         Chunk chunk;
         const bool got = tap.Next(&chunk, until);
         if (got) splitter.Add(chunk);

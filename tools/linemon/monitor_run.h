@@ -19,7 +19,7 @@ struct MonitorOptions {
     linecodec::LineFormat format;
     int64_t replyTimeoutUs = 1'000'000;
     bool json = false;
-    bool framesShown = true;    // false: statistics only
+    bool framesShown = true;        // false: statistics only
     int64_t statisticsEveryUs = 0;  // 0: only on request and at the end
     int64_t durationUs = 0;         // 0: until stopped
 };

@@ -70,8 +70,7 @@ bool ParseProtocol(const std::string& text, Protocol* protocol) {
     return true;
 }
 
-std::unique_ptr<ProtocolSession> MakeSession(Protocol protocol,
-                                             const linecodec::LineFormat& format,
+std::unique_ptr<ProtocolSession> MakeSession(Protocol protocol, const linecodec::LineFormat& format,
                                              int64_t replyTimeoutUs, ProtocolSession::Sink sink) {
     if (protocol == Protocol::Grl40) {
         return std::make_unique<Grl40Session>(format, replyTimeoutUs, std::move(sink));

@@ -65,8 +65,7 @@ private:
 enum class Protocol { Modbus, Grl40 };
 bool ParseProtocol(const std::string& text, Protocol* protocol);
 
-std::unique_ptr<ProtocolSession> MakeSession(Protocol protocol,
-                                             const linecodec::LineFormat& format,
+std::unique_ptr<ProtocolSession> MakeSession(Protocol protocol, const linecodec::LineFormat& format,
                                              int64_t replyTimeoutUs, ProtocolSession::Sink sink);
 
 }  // namespace linemon

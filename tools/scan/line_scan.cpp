@@ -18,8 +18,8 @@ namespace serial = platform::serial;
 constexpr serial::Timeouts kNoWait{0xFFFFFFFFu, 0, 0, 0, 1000};
 
 std::string SystemError(const char* what, int port) {
-    return std::string(what) + " COM" + std::to_string(port) + " (" +
-           serial::DevicePath(port) + "): error " + std::to_string(serial::LastError());
+    return std::string(what) + " COM" + std::to_string(port) + " (" + serial::DevicePath(port) +
+           "): error " + std::to_string(serial::LastError());
 }
 
 bool SetFormat(serial::Handle handle, const ScanPlan& plan, uint32_t baud, char parity) {
@@ -40,8 +40,7 @@ void Classify(Probe& probe, const ScanPlan& plan) {
     }
     const int length = linecodec::ModbusReplyLength(r.data(), r.size());
     if (length <= 0 || r.size() != static_cast<size_t>(length) ||
-        !linecodec::ModbusCrcMatches(r.data(), r.size()) ||
-        (r[1] & 0x7F) != plan.function) {
+        !linecodec::ModbusCrcMatches(r.data(), r.size()) || (r[1] & 0x7F) != plan.function) {
         probe.answer = Answer::Garbled;
         return;
     }
@@ -64,9 +63,12 @@ Probe Ask(serial::Handle handle, const ScanPlan& plan, uint32_t baud, char parit
     probe.baud = baud;
     probe.parity = parity;
     probe.slave = slave;
-    std::vector<uint8_t> request{static_cast<uint8_t>(slave), plan.function,
+    std::vector<uint8_t> request{static_cast<uint8_t>(slave),
+                                 plan.function,
                                  static_cast<uint8_t>(plan.address >> 8),
-                                 static_cast<uint8_t>(plan.address), 0, 1};
+                                 static_cast<uint8_t>(plan.address),
+                                 0,
+                                 1};
     linecodec::AppendModbusCrc(request);
     serial::Purge(handle, serial::kPurgeRxClear | serial::kPurgeTxClear);
     uint32_t written = 0;
@@ -74,8 +76,8 @@ Probe Ask(serial::Handle handle, const ScanPlan& plan, uint32_t baud, char parit
     const linecodec::LineFormat format{baud, parity, plan.dataBits, plan.stopBits};
     // The request's own line time counts before the time-out.
     const uint64_t sentUs = platform::MicrosecondCount();
-    const uint64_t deadlineUs = sentUs + linecodec::CharactersUs(format, request.size()) +
-                                uint64_t{plan.timeoutMs} * 1000;
+    const uint64_t deadlineUs =
+        sentUs + linecodec::CharactersUs(format, request.size()) + uint64_t{plan.timeoutMs} * 1000;
     uint64_t firstUs = 0;
     for (;;) {
         serial::QueueStatus status{};

@@ -16,7 +16,8 @@
 
 namespace {
 
-const char* const kFooter = R"(Each probe is a read of one register (function 3, or 4 with --function 4) at
+const char* const kFooter =
+    R"(Each probe is a read of one register (function 3, or 4 with --function 4) at
 --address, from which a slave answers with the register or an exception: both
 count as found. Bytes that make no readable reply are listed as garbled: a device
 may be there at another speed or parity. The scan takes at most the time printed
@@ -73,7 +74,9 @@ int main(int argc, char** argv) {
     int address = 0;
     bool json = false;
     bool quiet = false;
-    app.add_option("--port", plan.port, "the port COMn to scan")->required()->check(CLI::Range(1, 255));
+    app.add_option("--port", plan.port, "the port COMn to scan")
+        ->required()
+        ->check(CLI::Range(1, 255));
     app.add_option("--slaves", slaves, "slave numbers, e.g. 1-20,100 (default 1-247)");
     app.add_option("--bauds", bauds, "speeds, e.g. 9600,19200 (default 9600,19200)");
     app.add_option("--parities", parities, "parities among N, E, O (default N,E)");
@@ -173,7 +176,8 @@ int main(int argc, char** argv) {
     size_t found = 0;
     std::string list;
     for (const linescan::Probe& p : heard) {
-        if (p.answer != linescan::Answer::Normal && p.answer != linescan::Answer::Exception) continue;
+        if (p.answer != linescan::Answer::Normal && p.answer != linescan::Answer::Exception)
+            continue;
         ++found;
         list += (list.empty() ? "" : ", ") + std::string("slave ") + std::to_string(p.slave) +
                 " at " + Format(p.baud, p.parity, plan.dataBits, plan.stopBits);
