@@ -123,7 +123,8 @@ std::string DescribeRequest(const ModbusFrame& f) {
         default:
             break;
     }
-    return "function " + std::to_string(f.function) + " (" + name + ")" +
+    const std::string named = name == "function" ? std::string() : " (" + name + ")";
+    return "function " + std::to_string(f.function) + named +
            (f.bytes.size() > 4 ? ", data " + HexBytes(f.bytes.data() + 2, f.bytes.size() - 4)
                                : std::string());
 }
@@ -210,7 +211,8 @@ ModbusFrame DecodeModbus(const uint8_t* bytes, size_t length, FrameRole role) {
     f.crcOk = ModbusCrcMatches(bytes, length);
     const int expected = role == FrameRole::Request ? ModbusRequestLength(bytes, length)
                                                     : ModbusReplyLength(bytes, length);
-    f.wellFormed = expected > 0 && static_cast<size_t>(expected) == length;
+    // A function of unknown form has no length to meet: its CRC stands for it.
+    f.wellFormed = expected > 0 ? static_cast<size_t>(expected) == length : expected < 0 && f.crcOk;
     if (f.exception) {
         if (length >= 3) f.exceptionCode = bytes[2];
         return f;

@@ -18,7 +18,8 @@ struct ModbusFrame {
     std::vector<uint8_t> bytes;  // the whole frame, CRC included
     bool crcOk = false;
     // The length is the one the function code gives (a frame cut short, or
-    // with bytes after its end, is not well formed).
+    // with bytes after its end, is not well formed); for a function of no
+    // form known here, the CRC is right.
     bool wellFormed = false;
     uint8_t slave = 0;
     uint8_t function = 0;  // bit 7 cleared
