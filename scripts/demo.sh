@@ -26,3 +26,6 @@ bash scripts/demo-grl40.sh "${flag[@]}"
 echo
 echo "=== tavrin: Modbus RTU master against a libmodbus slave"
 bash scripts/demo-tavrin.sh "${flag[@]}"
+echo
+echo "=== tavrin on a multi-drop line (healthy, silent and exception slaves), through the line monitor"
+bash scripts/demo-line.sh "${flag[@]}"
