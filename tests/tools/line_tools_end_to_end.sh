@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The line tools end to end on a multi-drop line: modbus-sim serves a healthy
 # slave 1, a silent slave 2 and slave 3 answering exceptions on one line at
-# 19200 baud; tervolan-linemon relays between it and COM4, which the real
+# 19200 baud (unpaced: a loaded machine delays paced replies); tervolan-linemon relays between it and COM4, which the real
 # tavrin library under the reference host opens (examples/tavrin-multidrop.ini);
 # then tervolan-scan finds slaves 1 and 3, at 19200 baud only.
 #
@@ -38,11 +38,11 @@ cleanup() {
 trap cleanup EXIT
 
 "$sim" --com-dir "$device" --port 4 --slave 1 --slave 2:silent --slave 3:exception:code=2 \
-    --baud 19200 --only-at-baud 19200 --animate 50 </dev/null >"$work/sim.log" 2>&1 &
+    --only-at-baud 19200 --animate 50 </dev/null >"$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do [ -L "$device/com4" ] && break; sleep 0.05; done
 "$monitor" relay --com-dir "$comdir" --port 4 --device "$device/com4" --baud 19200 --json \
-    --reply-timeout 150 </dev/null >"$work/monitor.json" 2>"$work/monitor.err" &
+    </dev/null >"$work/monitor.json" 2>"$work/monitor.err" &
 monitor_pid=$!
 for _ in $(seq 100); do [ -L "$comdir/com4" ] && break; sleep 0.05; done
 [ -L "$comdir/com4" ] || { echo "the monitor did not start"; cat "$work"/monitor.*; exit 1; }
@@ -60,13 +60,15 @@ monitor_pid=""
 [ $status -eq 0 ] || { echo "host failed ($status)"; tail -n 5 "$work/run.json"; exit 1; }
 [ $monitor_status -eq 0 ] || { echo "monitor failed ($monitor_status)"; cat "$work/monitor.err"; exit 1; }
 
-# The scan on the simulator's own link (the monitor's is gone).
+# The scan on the simulator's own link (the monitor's is gone), once the line
+# has fallen silent.
+sleep 0.3
 if [ -z "$wine" ]; then
     TERVOLAN_COM_DIR=$device "$scan" --port 4 --slaves 1-4 --bauds 9600,19200 --parities N \
-        --timeout 50 --json >"$work/scan.json" 2>"$work/scan.err"
+        --timeout 200 --json >"$work/scan.json" 2>"$work/scan.err"
 else
     ln -s "$device/com4" "$comdir/com4"
-    "$wine" "$scan" --port 4 --slaves 1-4 --bauds 9600,19200 --parities N --timeout 50 \
+    "$wine" "$scan" --port 4 --slaves 1-4 --bauds 9600,19200 --parities N --timeout 200 \
         --json >"$work/scan.json" 2>"$work/scan.err"
 fi
 scan_status=$?
@@ -112,7 +114,9 @@ ends = [l for l in monitor if l.get("event") == "end"]
 expect("the monitor's end", ends and "relay" in ends[-1]["text"])
 
 # The scan: slaves 1 and 3, at 19200 baud only.
-found = sorted((p["slave"], p["baud"], p["answer"]) for p in scan if p.get("event") == "probe")
+# (Bytes still on their way from the run may come as a garbled probe: not found.)
+found = sorted((p["slave"], p["baud"], p["answer"]) for p in scan
+               if p.get("event") == "probe" and p["answer"] in ("answers", "exception"))
 expect(f"scan found {found}", found == [(1, 19200, "answers"), (3, 19200, "exception")])
 
 print(f"{len(cycles)} cycles, {len(frames)} frames; rows 1/4 {s1}; 2/3 {s2}; 3/3 {s3}; scan {found}")

@@ -40,14 +40,6 @@ std::string LengthProblem(const RawFrame& piece, Role role) {
     return {};
 }
 
-// A frame joined across a silence says so.
-void NoteInnerGap(LineEvent& event, int64_t gapUs, uint32_t silenceUs) {
-    if (gapUs < static_cast<int64_t>(silenceUs)) return;
-    const std::string gap = "a gap of " + std::to_string(gapUs / 100 / 10) + "." +
-                            std::to_string(gapUs / 100 % 10) + " ms inside the frame";
-    event.problem = event.problem.empty() ? gap : event.problem + "; " + gap;
-}
-
 }  // namespace
 
 Role ModbusSession::RoleOf(Source source, const uint8_t* b, size_t n) const {

@@ -43,6 +43,13 @@ void ProtocolSession::NoteTiming(LineEvent& event) {
     lineFreeUs_ = event.endUs;
 }
 
+void ProtocolSession::NoteInnerGap(LineEvent& event, int64_t gapUs, uint32_t silenceUs) {
+    if (gapUs < static_cast<int64_t>(silenceUs)) return;
+    const std::string gap = "a gap of " + std::to_string(gapUs / 1000) + "." +
+                            std::to_string(gapUs / 100 % 10) + " ms inside the frame";
+    event.problem = event.problem.empty() ? gap : event.problem + "; " + gap;
+}
+
 void ProtocolSession::GiveUpPending(int64_t nowUs, const char* why) {
     if (!pending_) return;
     LineEvent event;

@@ -48,6 +48,9 @@ protected:
     // Fills the silence before a frame and remembers its end.
     void NoteTiming(LineEvent& event);
     void Emit(const LineEvent& event) { sink_(event); }
+    // A frame joined across a silence of the frame-ending length says so in
+    // its problem text.
+    static void NoteInnerGap(LineEvent& event, int64_t gapUs, uint32_t silenceUs);
     // Reports the pending request as left without a reply, at nowUs.
     void GiveUpPending(int64_t nowUs, const char* why);
 

@@ -79,6 +79,7 @@ Probe Ask(serial::Handle handle, const ScanPlan& plan, uint32_t baud, char parit
     const uint64_t deadlineUs =
         sentUs + linecodec::CharactersUs(format, request.size()) + uint64_t{plan.timeoutMs} * 1000;
     uint64_t firstUs = 0;
+    uint64_t endUs = deadlineUs;
     for (;;) {
         serial::QueueStatus status{};
         if (serial::ClearErrors(handle, nullptr, &status) && status.inQueue > 0) {
@@ -86,14 +87,18 @@ Probe Ask(serial::Handle handle, const ScanPlan& plan, uint32_t baud, char parit
             uint32_t got = 0;
             const uint32_t want = std::min<uint32_t>(status.inQueue, sizeof buffer);
             if (serial::Read(handle, buffer, want, &got) && got > 0) {
-                if (probe.reply.empty()) firstUs = platform::MicrosecondCount();
+                const uint64_t now = platform::MicrosecondCount();
+                if (probe.reply.empty()) firstUs = now;
                 probe.reply.insert(probe.reply.end(), buffer, buffer + got);
+                // A reply under way may take the time-out again after each
+                // byte: an adapter or a slow slave may deliver it in pieces.
+                endUs = std::max(endUs, now + uint64_t{plan.timeoutMs} * 1000);
             }
             const int length = linecodec::ModbusReplyLength(probe.reply.data(), probe.reply.size());
             if (length > 0 && probe.reply.size() >= static_cast<size_t>(length)) break;
             if (probe.reply.size() > 255) break;
         }
-        if (platform::MicrosecondCount() > deadlineUs) break;
+        if (platform::MicrosecondCount() > endUs) break;
         platform::SleepMs(1);
     }
     if (!probe.reply.empty()) probe.responseMs = static_cast<uint32_t>((firstUs - sentUs) / 1000);

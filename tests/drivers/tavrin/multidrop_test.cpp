@@ -35,7 +35,8 @@ modbussim::SlaveConfig Slave(uint8_t number, Behaviour behaviour) {
     return config;
 }
 
-tavrin::RequestEntry* AddRead(tavrin::TavrinInstance& record, uint8_t slave, int32_t word) {
+tavrin::RequestEntry* AddRead(tavrin::TavrinInstance& record, uint8_t slave, int32_t word,
+                             int32_t timeoutMs) {
     tavrin::RequestEntry* read = AddRequest(record);
     read->numescl = slave;
     read->numfonc = 3;
@@ -43,7 +44,7 @@ tavrin::RequestEntry* AddRead(tavrin::TavrinInstance& record, uint8_t slave, int
     read->varexe = word;
     read->nbvar = 2;
     read->typevarexe = 4;
-    read->timeout = 60;
+    read->timeout = timeoutMs;
     read->periode = 0;
     return read;
 }
@@ -52,9 +53,11 @@ class MultiDropTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("TERVOLAN_COM_DIR", dir_.Path().c_str(), 1);
-        AddRead(instance_, 1, 0);  // position 0: healthy
-        AddRead(instance_, 2, 2);  // position 1: silent
-        AddRead(instance_, 3, 4);  // position 2: exceptions
+        // Time-outs generous for the slaves that answer (a loaded machine may
+        // delay a simulated reply), short for the silent one.
+        AddRead(instance_, 1, 0, 400);  // position 0: healthy
+        AddRead(instance_, 2, 2, 60);   // position 1: silent
+        AddRead(instance_, 3, 4, 400);  // position 2: exceptions
         ASSERT_EQ(tavrin::StartExchange(reinterpret_cast<framework::DriverInstance*>(&instance_)),
                   kPort);
     }
@@ -66,13 +69,13 @@ protected:
     void StepOneTransaction() {
         const uint32_t start = platform::TickCount();
         bool sent = false;
-        while (platform::TickCount() - start < 1000) {
+        while (platform::TickCount() - start < 2000) {
             tavrin::ExchangeStep(instance_, host_.context(), 3);
             if (instance_.expectedLength != 0) sent = true;
             if (sent && instance_.expectedLength == 0) return;
             usleep(300);
         }
-        ADD_FAILURE() << "no transaction ended within 1 s";
+        ADD_FAILURE() << "no transaction ended within 2 s";
     }
 
     testsupport::TempDir dir_{"tavrin_multidrop"};

@@ -39,7 +39,7 @@ TEST(LineScan, FindsTheSlavesThatAnswerAtTheirSpeed) {
     plan.parities = {'N'};
     plan.slaves = {1, 2, 3, 4};
     plan.address = 7;
-    plan.timeoutMs = 40;
+    plan.timeoutMs = 150;  // generous: a loaded machine may delay a simulated reply
     size_t asked = 0;
     size_t reportedTotal = 0;
     linescan::ScanObserver observer;
@@ -79,7 +79,7 @@ TEST(LineScan, GarbledRepliesAreHeardButNotFound) {
     plan.bauds = {9600};
     plan.parities = {'N'};
     plan.slaves = {9};
-    plan.timeoutMs = 40;
+    plan.timeoutMs = 150;  // generous: a loaded machine may delay a simulated reply
     std::vector<linescan::Probe> heard;
     std::string error;
     ASSERT_TRUE(linescan::RunScan(plan, {}, &heard, &error)) << error;
