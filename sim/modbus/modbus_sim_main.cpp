@@ -210,8 +210,9 @@ int main(int argc, char** argv) {
                         static_cast<unsigned long long>(c.replies));
         }
         const modbussim::SlaveCounters counters = sim.Counters();
-        std::printf("modbus-sim: %llu bad frames\n",
-                    static_cast<unsigned long long>(counters.badFrames));
+        std::printf("modbus-sim: %llu bad frames, %llu requests at another speed\n",
+                    static_cast<unsigned long long>(counters.badFrames),
+                    static_cast<unsigned long long>(counters.wrongSpeed));
         if (defaults.baud != 0 && counters.silencesMeasured > 0) {
             std::printf(
                 "modbus-sim: %llu silences between frames, %llu shorter than 3.5 characters, "

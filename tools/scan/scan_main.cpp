@@ -3,9 +3,11 @@
 // short time-out each, a progress line.
 //   tervolan-scan --port 3 --slaves 1-20 --bauds 9600,19200 --parities N,E
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "line_scan.h"
@@ -173,22 +175,33 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tervolan-scan: %s\n", error.c_str());
         return 2;
     }
-    size_t found = 0;
-    std::string list;
+    // Each slave found, with every format it answered at.
+    std::vector<std::pair<int, std::string>> found;
     for (const linescan::Probe& p : heard) {
         if (p.answer != linescan::Answer::Normal && p.answer != linescan::Answer::Exception)
             continue;
-        ++found;
-        list += (list.empty() ? "" : ", ") + std::string("slave ") + std::to_string(p.slave) +
-                " at " + Format(p.baud, p.parity, plan.dataBits, plan.stopBits);
+        const std::string format = Format(p.baud, p.parity, plan.dataBits, plan.stopBits);
+        auto slave = std::find_if(found.begin(), found.end(),
+                                  [&](const auto& f) { return f.first == p.slave; });
+        if (slave == found.end()) {
+            found.emplace_back(p.slave, format);
+        } else {
+            slave->second += ", " + format;
+        }
+    }
+    std::sort(found.begin(), found.end());
+    std::string list;
+    for (const auto& [slave, formats] : found) {
+        list += (list.empty() ? "" : "; ") + std::string("slave ") + std::to_string(slave) +
+                " at " + formats;
     }
     const bool stopped = platform::StopRequested();
     if (json) {
-        std::printf("{\"event\":\"summary\",\"found\":%zu,\"heard\":%zu,\"stopped\":%s}\n", found,
-                    heard.size(), stopped ? "true" : "false");
+        std::printf("{\"event\":\"summary\",\"found\":%zu,\"heard\":%zu,\"stopped\":%s}\n",
+                    found.size(), heard.size(), stopped ? "true" : "false");
     } else {
-        std::printf("%s%zu slave(s) found%s%s\n", stopped ? "stopped; " : "", found,
-                    found > 0 ? ": " : "", list.c_str());
+        std::printf("%s%zu slave(s) found%s%s\n", stopped ? "stopped; " : "", found.size(),
+                    found.empty() ? "" : ": ", list.c_str());
     }
-    return found > 0 ? 0 : 1;
+    return found.empty() ? 1 : 0;
 }
