@@ -44,7 +44,8 @@ version=$(sed -nE 's/^project\(tervolan_drivers VERSION ([0-9.]+).*/\1/p' CMakeL
 if commit=$(git rev-parse --short HEAD 2>/dev/null); then version=$version-$commit; fi
 name=tervolan-drivers-$version
 stage=$out/$name
-rm -rf "$stage" "$out/$name.zip"
+mkdir -p "$out"
+rm -rf "$out"/tervolan-drivers-*  # earlier packages, finished or not
 mkdir -p "$stage/drivers" "$stage/examples"
 
 drivers=()
