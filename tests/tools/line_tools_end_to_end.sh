@@ -59,6 +59,7 @@ monitor_status=$?
 monitor_pid=""
 [ $status -eq 0 ] || { echo "host failed ($status)"; tail -n 5 "$work/run.json"; exit 1; }
 [ $monitor_status -eq 0 ] || { echo "monitor failed ($monitor_status)"; cat "$work/monitor.err"; exit 1; }
+[ ! -L "$comdir/com4" ] || { echo "the monitor left its link $comdir/com4 behind"; exit 1; }
 
 # The scan on the simulator's own link (the monitor's is gone), once the line
 # has fallen silent.

@@ -204,6 +204,7 @@ int main(int argc, char** argv) {
     const linemon::MonitorResult result = linemon::RunMonitor(tap, options, control, stdout);
     tap.Stop();
     close(device);
+    driverSide.Close();  // the link goes (exit below skips destructors)
     std::string end = "end (" + result.endedBy + ")";
     if (relaying && result.relay.chunks > 0) {
         end += "; relay: " + std::to_string(result.relay.chunks) + " reads passed on (" +
