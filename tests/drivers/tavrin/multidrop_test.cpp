@@ -36,7 +36,7 @@ modbussim::SlaveConfig Slave(uint8_t number, Behaviour behaviour) {
 }
 
 tavrin::RequestEntry* AddRead(tavrin::TavrinInstance& record, uint8_t slave, int32_t word,
-                             int32_t timeoutMs) {
+                              int32_t timeoutMs) {
     tavrin::RequestEntry* read = AddRequest(record);
     read->numescl = slave;
     read->numfonc = 3;
