@@ -27,7 +27,8 @@ std::string DescribeGrl40(const Grl40Frame& f, bool request) {
     bool first = true;
     for (int bit = 0; bit < 15; ++bit) {
         if ((f.bits >> bit & 1) == 0) continue;
-        out += (first ? "" : " ") + std::to_string(bit);
+        if (!first) out += ' ';
+        out += std::to_string(bit);
         first = false;
     }
     out += first ? "none on)" : ")";

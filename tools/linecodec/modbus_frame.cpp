@@ -28,7 +28,8 @@ std::string Range(uint16_t first, uint16_t count) {
 std::string RegisterList(const std::vector<uint16_t>& registers) {
     std::string text;
     for (size_t i = 0; i < registers.size() && i < kRegistersShown; ++i) {
-        text += (i == 0 ? "" : " ") + Hex4(registers[i]);
+        if (i != 0) text += ' ';
+        text += Hex4(registers[i]);
     }
     if (registers.size() > kRegistersShown) {
         text += " ... (+" + std::to_string(registers.size() - kRegistersShown) + ")";

@@ -95,7 +95,8 @@ TEST(ModbusSession, WhatIsWrongWithAReply) {
     std::vector<uint8_t> badCrc = kReply;
     badCrc.back() ^= 0x5A;
     std::vector<uint8_t> extra = kReply;
-    extra.insert(extra.end(), {0x55, 0x55});
+    extra.push_back(0x55);
+    extra.push_back(0x55);
     const Misbehaviour cases[] = {
         {"exception", WithCrc({1, 0x83, 2}), &linemon::ExchangeCounts::exceptions, ""},
         {"wrong CRC", badCrc, &linemon::ExchangeCounts::crcErrors, ""},
