@@ -35,7 +35,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-setsid "$slave" --dir "$comdir" --port 3 --slave 1 --registers 100 --animate 250 --print 1000 \
+setsid "$slave" --com-dir "$comdir" --port 3 --slave 1 --registers 100 --animate 250 --print 1000 \
     --watch 20,21,22,23,30,90,91,92,99 </dev/null >"$log" 2>&1 &
 slave_pid=$!
 for _ in $(seq 100); do

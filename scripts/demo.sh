@@ -27,6 +27,9 @@ echo
 echo "=== tavrin: Modbus RTU master against a libmodbus slave"
 bash scripts/demo-tavrin.sh "${flag[@]}"
 echo
+echo "=== tavrin on a multi-drop line (healthy, silent and exception slaves), through the line monitor"
+bash scripts/demo-line.sh "${flag[@]}"
+echo
 if [ "$win32" -eq 1 ]; then
     echo "=== corvane: exchange requests through the APPLICOM stand-in (memory back-end)"
 else

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds both targets and runs every test: natively, under the sanitizers, the
 # fuzzers for a short while and, for the 32-bit Windows libraries, under Wine;
-# then builds the release preset (benchmarks included).
+# then builds the release package from the win32 tree and checks it
+# (scripts/package.sh), and builds the release preset (benchmarks included).
 # Installs what it needs first.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -37,6 +38,11 @@ run() {  # run <preset>: build it, then its tests
 for preset in native fuzz asan win32; do
     run "$preset" || status=1
 done
+# The package of the win32 tree just built, and its checks (one export, system
+# imports only); counted as one test.
+echo "=== release package"
+package_passed=0
+if bash scripts/package.sh --no-build; then package_passed=1; else status=1; fi
 # The optimised build (what the benchmarks are measured with) is built so that
 # its stricter optimiser warnings cannot break it unseen; its programs are not
 # run here.
@@ -54,6 +60,7 @@ for log in "$logs"/*-test.log; do
         failed=$((failed + bad))
     fi
 done
+if [ "$package_passed" -eq 1 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 echo
 echo "all targets: ${passed} passed, ${failed} failed"
 [ "$failed" -eq 0 ] || status=1

@@ -152,6 +152,19 @@ bool RunCommand(const std::string& line, grl40sim::BoxSimulator& sim, InputWalke
 
 int main(int argc, char** argv) {
     CLI::App app{"Simulated GRL40 interface box on a pseudo-terminal"};
+    app.footer(R"(Commands on standard input, one a line (end of input leaves it serving):
+  inputs V          inputs word (decimal or 0x..; bits 0-14, bit 15 sent as given)
+  delay MS          answer MS milliseconds late
+  mode M            normal | one-byte | silent | garbage
+  pace on|off       9600-baud timing of the answers
+  walk MS|off       a walking input bit, moved every MS milliseconds
+  unplug | plug     remove the device (pty closed, link removed) / create it again
+  status            print counters and settings
+  quit              end (as SIGINT, SIGTERM or SIGHUP do)
+
+Environment:
+  TERVOLAN_COM_DIR   default of --com-dir (one of the two is needed: nothing is
+                     written into the current directory unasked).)");
     grl40sim::SimConfig config;
     std::string inputsText = "0";
     std::string modeText = "normal";
@@ -162,7 +175,7 @@ int main(int argc, char** argv) {
     if (envDir != nullptr) config.comDir = envDir;
     app.add_option("--com-dir", config.comDir,
                    "directory of the link com<port> (default: $TERVOLAN_COM_DIR)");
-    app.add_option("--port", config.portNumber, "COM port number (link name com<port>)")
+    app.add_option("--port", config.portNumber, "n of the com<n> link (default 2)")
         ->check(CLI::Range(1, 255));
     app.add_option("--inputs", inputsText, "inputs word, decimal or 0x..");
     app.add_option("--delay", config.delayMs, "answer this many milliseconds late");

@@ -1,6 +1,6 @@
 // modbus-slave: an independent Modbus RTU slave (libmodbus) on a
 // pseudo-terminal linked as <dir>/com<n>, for tests and the demo.
-//   modbus-slave --dir /tmp/coms --port 3 --slave 1 --registers 64
+//   modbus-slave --com-dir /tmp/coms --port 3 --slave 1 --registers 64
 //                --animate 200 --print 1000
 #include <CLI/CLI.hpp>
 #include <atomic>
@@ -24,7 +24,7 @@ void OnSignal(int) { stopRequested = true; }
 int main(int argc, char** argv) {
     CLI::App app{"Modbus RTU slave (libmodbus) on a pseudo-terminal"};
     const char* envDir = std::getenv("TERVOLAN_COM_DIR");
-    std::string dir = envDir != nullptr ? envDir : ".";
+    std::string dir = envDir != nullptr ? envDir : "";
     int port = 1;
     int slave = 1;
     int registers = 64;
@@ -32,8 +32,14 @@ int main(int argc, char** argv) {
     int printMs = 0;
     std::vector<int> watch{0, 1, 2, 3, 4, 5, 6, 7};
     int durationMs = 0;
-    app.add_option("--dir", dir, "directory of the com<n> link (default $TERVOLAN_COM_DIR)");
-    app.add_option("--port", port, "n of the com<n> link")->check(CLI::Range(1, 9));
+    app.footer(
+        "Holding register i starts at 0x2000 + i, input register i at 0x1000 + i.\n"
+        "No commands on standard input: SIGINT or SIGTERM end it.\n\n"
+        "Environment:\n"
+        "  TERVOLAN_COM_DIR   default of --com-dir (one of the two is needed: nothing is\n"
+        "                     written into the current directory unasked).");
+    app.add_option("--com-dir", dir, "directory of the com<n> link (default $TERVOLAN_COM_DIR)");
+    app.add_option("--port", port, "n of the com<n> link (default 1)")->check(CLI::Range(1, 255));
     app.add_option("--slave", slave, "slave number")->check(CLI::Range(1, 247));
     app.add_option("--registers", registers, "holding and input registers from 0")
         ->check(CLI::Range(1, 65535));
@@ -44,6 +50,10 @@ int main(int argc, char** argv) {
     app.add_option("--watch", watch, "holding registers printed (default 0..7)")->delimiter(',');
     app.add_option("--duration", durationMs, "stop after so many ms (0: at SIGINT/SIGTERM)");
     CLI11_PARSE(app, argc, argv);
+    if (dir.empty()) {
+        std::fprintf(stderr, "modbus-slave: give --com-dir or set TERVOLAN_COM_DIR\n");
+        return 2;
+    }
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

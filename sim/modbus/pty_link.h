@@ -21,6 +21,7 @@ public:
     PtyLink& operator=(const PtyLink&) = delete;
 
     int masterFd() const { return line_.Master(); }
+    int slaveFd() const { return line_.Slave(); }
     const std::string& slaveName() const { return line_.SlavePath(); }
     const std::string& linkPath() const { return line_.LinkPath(); }
 

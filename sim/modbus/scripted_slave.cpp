@@ -1,10 +1,12 @@
 #include "scripted_slave.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 
 namespace modbussim {
 namespace {
@@ -64,8 +66,24 @@ int RequestLength(const std::vector<uint8_t>& bytes) {
     }
 }
 
-ScriptedSlave::ScriptedSlave(const std::string& linkPath, const SlaveConfig& config)
-    : link_(linkPath), config_(config), holding_(65536, 0), input_(65536, 0) {
+ScriptedSlave::ScriptedSlave(const std::string& linkPath, const SlaveConfig& config,
+                             const LineConfig& line)
+    : ScriptedSlave(linkPath, std::vector<SlaveConfig>{config}, line) {}
+
+ScriptedSlave::ScriptedSlave(const std::string& linkPath, const std::vector<SlaveConfig>& slaves,
+                             const LineConfig& line)
+    : link_(linkPath), line_(line) {
+    if (slaves.empty()) throw std::invalid_argument("a line needs at least one slave");
+    for (const SlaveConfig& config : slaves) {
+        for (const Station& other : stations_) {
+            if (other.config.slave == config.slave) {
+                throw std::invalid_argument("slave " + std::to_string(config.slave) +
+                                            " twice on one line");
+            }
+        }
+        stations_.emplace_back();
+        stations_.back().config = config;
+    }
     thread_ = std::thread([this] { Serve(); });
 }
 
@@ -74,44 +92,87 @@ ScriptedSlave::~ScriptedSlave() {
     thread_.join();
 }
 
+ScriptedSlave::Station* ScriptedSlave::Find(int slave) {
+    if (slave < 0) return &stations_.front();
+    for (Station& station : stations_) {
+        if (station.config.slave == slave) return &station;
+    }
+    return nullptr;
+}
+
+const ScriptedSlave::Station* ScriptedSlave::Find(int slave) const {
+    return const_cast<ScriptedSlave*>(this)->Find(slave);
+}
+
 void ScriptedSlave::SetConfig(const SlaveConfig& config) {
     std::lock_guard lock(mutex_);
-    config_ = config;
+    Station* station = Find(config.slave);
+    (station != nullptr ? station : &stations_.front())->config = config;
 }
 
-SlaveConfig ScriptedSlave::Config() const {
+SlaveConfig ScriptedSlave::Config(int slave) const {
     std::lock_guard lock(mutex_);
-    return config_;
+    const Station* station = Find(slave);
+    return station != nullptr ? station->config : SlaveConfig{};
 }
 
-SlaveCounters ScriptedSlave::Counters() const {
+SlaveCounters ScriptedSlave::Counters(int slave) const {
     std::lock_guard lock(mutex_);
-    return counters_;
+    SlaveCounters counters = lineCounters_;
+    const Station* station = Find(slave);
+    counters.requests = station != nullptr ? station->counters.requests : 0;
+    counters.replies = station != nullptr ? station->counters.replies : 0;
+    return counters;
 }
 
-std::vector<uint8_t> ScriptedSlave::LastRequest() const {
+std::vector<uint8_t> ScriptedSlave::LastRequest(int slave) const {
     std::lock_guard lock(mutex_);
-    return lastRequest_;
+    const Station* station = Find(slave);
+    return station != nullptr ? station->lastRequest : std::vector<uint8_t>{};
 }
 
-uint16_t ScriptedSlave::Holding(uint16_t address) const {
+std::vector<uint8_t> ScriptedSlave::SlaveNumbers() const {
     std::lock_guard lock(mutex_);
-    return holding_[address];
+    std::vector<uint8_t> numbers;
+    for (const Station& station : stations_) numbers.push_back(station.config.slave);
+    return numbers;
 }
 
-void ScriptedSlave::SetHolding(uint16_t address, uint16_t value) {
+uint16_t ScriptedSlave::Holding(int slave, uint16_t address) const {
     std::lock_guard lock(mutex_);
-    holding_[address] = value;
+    const Station* station = Find(slave);
+    return station != nullptr ? station->holding[address] : 0;
 }
 
-uint16_t ScriptedSlave::Input(uint16_t address) const {
+void ScriptedSlave::SetHolding(int slave, uint16_t address, uint16_t value) {
     std::lock_guard lock(mutex_);
-    return input_[address];
+    if (Station* station = Find(slave)) station->holding[address] = value;
 }
 
-void ScriptedSlave::SetInput(uint16_t address, uint16_t value) {
+uint16_t ScriptedSlave::Input(int slave, uint16_t address) const {
     std::lock_guard lock(mutex_);
-    input_[address] = value;
+    const Station* station = Find(slave);
+    return station != nullptr ? station->input[address] : 0;
+}
+
+void ScriptedSlave::SetInput(int slave, uint16_t address, uint16_t value) {
+    std::lock_guard lock(mutex_);
+    if (Station* station = Find(slave)) station->input[address] = value;
+}
+
+bool ScriptedSlave::AtServedSpeed() const {
+    if (line_.onlyAtBaud == 0) return true;
+    termios tio{};
+    if (tcgetattr(link_.slaveFd(), &tio) != 0) return false;
+    static constexpr struct {
+        uint32_t baud;
+        speed_t speed;
+    } kSpeeds[] = {{1200, B1200},   {2400, B2400},   {4800, B4800},   {9600, B9600},
+                   {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}};
+    for (const auto& s : kSpeeds) {
+        if (s.baud == line_.onlyAtBaud) return cfgetospeed(&tio) == s.speed;
+    }
+    return false;
 }
 
 void ScriptedSlave::Serve() {
@@ -142,7 +203,7 @@ void ScriptedSlave::Serve() {
                 Answer(pending);
             } else {
                 std::lock_guard lock(mutex_);
-                ++counters_.badFrames;
+                ++lineCounters_.badFrames;
             }
             take(pending.size());
             continue;
@@ -160,7 +221,7 @@ void ScriptedSlave::Serve() {
                 Answer(frame);
             } else {
                 std::lock_guard lock(mutex_);
-                ++counters_.badFrames;
+                ++lineCounters_.badFrames;
                 take(pending.size());
             }
         }
@@ -168,7 +229,7 @@ void ScriptedSlave::Serve() {
 }
 
 void ScriptedSlave::NoteFrame(Clock::time_point firstByte, size_t length) {
-    const uint32_t baud = Config().baud;
+    const uint32_t baud = Config().baud;  // the first slave's: the line's
     if (baud == 0) return;
     // A character of 10 bits; the pseudo-terminal hands the whole frame over
     // at once, the line would carry it for its line time.
@@ -181,9 +242,11 @@ void ScriptedSlave::NoteFrame(Clock::time_point firstByte, size_t length) {
         // 3.5 characters of 10 bits; 1750 us above 19200 baud.
         const int64_t neededUs = baud > 19200 ? 1750 : static_cast<int64_t>(35'000'000ull / baud);
         std::lock_guard lock(mutex_);
-        ++counters_.silencesMeasured;
-        if (silenceUs < neededUs) ++counters_.framesTooSoon;
-        if (silenceUs < counters_.shortestSilenceUs) counters_.shortestSilenceUs = silenceUs;
+        ++lineCounters_.silencesMeasured;
+        if (silenceUs < neededUs) ++lineCounters_.framesTooSoon;
+        if (silenceUs < lineCounters_.shortestSilenceUs) {
+            lineCounters_.shortestSilenceUs = silenceUs;
+        }
     }
     const Clock::time_point end = firstByte + characters(length);
     if (!lineUsed_ || end > lineFreeAt_) lineFreeAt_ = end;
@@ -192,6 +255,13 @@ void ScriptedSlave::NoteFrame(Clock::time_point firstByte, size_t length) {
 
 std::vector<uint8_t> ScriptedSlave::NormalReply(const std::vector<uint8_t>& request) {
     std::lock_guard lock(mutex_);
+    return ReplyOf(stations_.front(), request);
+}
+
+// The normal reply from the station's registers; mutex_ held.
+std::vector<uint8_t> ScriptedSlave::ReplyOf(Station& station, const std::vector<uint8_t>& request) {
+    std::vector<uint16_t>& holding_ = station.holding;
+    std::vector<uint16_t>& input_ = station.input;
     const uint8_t function = request[1];
     std::vector<uint8_t> reply{request[0], function};
     switch (function) {
@@ -272,20 +342,45 @@ ScriptedSlave::Clock::time_point ScriptedSlave::SendPaced(const uint8_t* bytes, 
 }
 
 void ScriptedSlave::Answer(const std::vector<uint8_t>& request) {
-    const SlaveConfig config = Config();
-    if (request[0] != config.slave && request[0] != 0) return;
+    if (!AtServedSpeed()) {
+        std::lock_guard lock(mutex_);
+        ++lineCounters_.wrongSpeed;
+        return;
+    }
+    if (request[0] == 0) {  // broadcast: every slave acts, none answers
+        std::lock_guard lock(mutex_);
+        for (Station& station : stations_) {
+            ++station.counters.requests;
+            station.lastRequest = request;
+            (void)ReplyOf(station, request);
+        }
+        return;
+    }
+    size_t index = stations_.size();
+    for (size_t i = 0; i < stations_.size(); ++i) {
+        if (stations_[i].config.slave == request[0]) index = i;  // numbers are fixed
+    }
+    if (index < stations_.size()) AnswerAs(index, request);
+}
+
+void ScriptedSlave::AnswerAs(size_t index, const std::vector<uint8_t>& request) {
+    SlaveConfig config;
+    std::vector<uint8_t> reply;
     {
         std::lock_guard lock(mutex_);
-        ++counters_.requests;
-        lastRequest_ = request;
+        Station& station = stations_[index];
+        config = station.config;
+        config.baud = stations_.front().config.baud;  // the line's pace
+        ++station.counters.requests;
+        station.lastRequest = request;
+        reply = ReplyOf(station, request);
     }
     // The request took its line time to arrive; a slave on a real line sees
     // its end only after 3.5 characters of silence.
     if (config.baud != 0) {
         Pause(static_cast<uint32_t>((request.size() * 10 + 35) * 1'000'000ull / config.baud));
     }
-    std::vector<uint8_t> reply = NormalReply(request);
-    if (request[0] == 0 || config.behaviour == Behaviour::Silent) return;
+    if (config.behaviour == Behaviour::Silent) return;
     Pause(config.delayMs * 1000);
     switch (config.behaviour) {
         case Behaviour::Exception:
@@ -339,7 +434,7 @@ void ScriptedSlave::Answer(const std::vector<uint8_t>& request) {
     lineFreeAt_ = replyEnd;
     lineUsed_ = true;
     std::lock_guard lock(mutex_);
-    ++counters_.replies;
+    ++stations_[index].counters.replies;
 }
 
 }  // namespace modbussim

@@ -1,14 +1,16 @@
-// Our own Modbus RTU slave on a pseudo-terminal, for what a conforming slave
+// Our own Modbus RTU slaves on a pseudo-terminal, for what a conforming slave
 // never does: exception replies, replies from another slave, replies split
 // into parts or sent byte by byte, garbage, CRC errors, silence, slow
 // replies, and replies paced at a given baud rate (10 bits a byte) for timing
-// figures.
+// figures. One line can carry several slave numbers (a multi-drop line), each
+// with its own registers, behaviour and counters.
 //
-// Normal behaviour: 65536 holding and 65536 input registers; function 3 reads
-// holding registers, 4 input registers, 16 writes holding registers; 5, 6 and
-// 15 get their normal 8-byte reply. Any other function gets exception 01.
-// Requests to another slave number are ignored; slave 0 (broadcast) is served
-// without a reply.
+// Normal behaviour: 65536 holding and 65536 input registers per slave;
+// function 3 reads holding registers, 4 input registers, 16 and 6 write
+// holding registers; 5 and 15 get their normal 8-byte reply. Any other
+// function gets exception 01. Requests to a slave number that the line does
+// not carry are ignored; slave 0 (broadcast) is served by every slave without
+// a reply.
 #pragma once
 
 #include <atomic>
@@ -50,14 +52,25 @@ struct SlaveConfig {
     uint32_t delayMs = 0;  // reply this much later
     // 0: no pacing; else request and reply take their line time (10 bits a
     // byte), the reply starts 3.5 characters after the request's end, and the
-    // silence before every frame is checked (SlaveCounters).
+    // silence before every frame is checked (SlaveCounters). A line property:
+    // on a multi-drop line the first slave's value paces the line.
     uint32_t baud = 0;
+};
+
+// What the whole line does, whatever slave is addressed.
+struct LineConfig {
+    // 0: any; else requests are served only while the port is set to this
+    // speed (the pseudo-terminal keeps the speed its user set): a device at
+    // another speed hears garbage and stays silent. For line scans.
+    uint32_t onlyAtBaud = 0;
 };
 
 struct SlaveCounters {
     uint64_t requests = 0;  // frames addressed to this slave with a right CRC
     uint64_t replies = 0;
-    uint64_t badFrames = 0;  // frames with a wrong CRC or cut short
+    // The rest is counted for the line, whatever slave a frame addressed.
+    uint64_t badFrames = 0;   // frames with a wrong CRC or cut short
+    uint64_t wrongSpeed = 0;  // requests ignored: the port was not at onlyAtBaud
     // On a paced line (baud not 0), for every frame that follows another one
     // (ours or the master's, whatever slave it addresses): the silence from
     // the end of the previous frame on the line to its first byte. A frame
@@ -70,46 +83,69 @@ struct SlaveCounters {
 
 class ScriptedSlave {
 public:
-    // Serves from a new thread at once.
-    ScriptedSlave(const std::string& linkPath, const SlaveConfig& config);
+    // One slave, or several on one line (distinct slave numbers, at least
+    // one). Serves from a new thread at once. The functions without a slave
+    // number below address the first slave.
+    ScriptedSlave(const std::string& linkPath, const SlaveConfig& config,
+                  const LineConfig& line = {});
+    ScriptedSlave(const std::string& linkPath, const std::vector<SlaveConfig>& slaves,
+                  const LineConfig& line = {});
     ~ScriptedSlave();
     ScriptedSlave(const ScriptedSlave&) = delete;
     ScriptedSlave& operator=(const ScriptedSlave&) = delete;
 
-    void SetConfig(const SlaveConfig& config);
-    SlaveConfig Config() const;
-    SlaveCounters Counters() const;
-    std::vector<uint8_t> LastRequest() const;
+    void SetConfig(const SlaveConfig& config);  // the slave of config.slave, else the first
+    SlaveConfig Config(int slave = -1) const;
+    SlaveCounters Counters(int slave = -1) const;
+    std::vector<uint8_t> LastRequest(int slave = -1) const;
+    std::vector<uint8_t> SlaveNumbers() const;
 
-    uint16_t Holding(uint16_t address) const;
-    void SetHolding(uint16_t address, uint16_t value);
-    uint16_t Input(uint16_t address) const;
-    void SetInput(uint16_t address, uint16_t value);
+    uint16_t Holding(uint16_t address) const { return Holding(-1, address); }
+    void SetHolding(uint16_t address, uint16_t value) { SetHolding(-1, address, value); }
+    uint16_t Input(uint16_t address) const { return Input(-1, address); }
+    void SetInput(uint16_t address, uint16_t value) { SetInput(-1, address, value); }
+    uint16_t Holding(int slave, uint16_t address) const;
+    void SetHolding(int slave, uint16_t address, uint16_t value);
+    uint16_t Input(int slave, uint16_t address) const;
+    void SetInput(int slave, uint16_t address, uint16_t value);
 
     const PtyLink& link() const { return link_; }
 
-    // The normal reply to a request (empty for none), from the registers.
+    // The first slave's normal reply to a request (empty for none), from its
+    // registers.
     std::vector<uint8_t> NormalReply(const std::vector<uint8_t>& request);
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    struct Station {
+        SlaveConfig config;
+        SlaveCounters counters;
+        std::vector<uint8_t> lastRequest;
+        std::vector<uint16_t> holding = std::vector<uint16_t>(65536, 0);
+        std::vector<uint16_t> input = std::vector<uint16_t>(65536, 0);
+    };
 
     void Serve();
     // A frame of `length` bytes whose first byte came at firstByte: checks the
     // silence before it and notes when the line carried its last byte.
     void NoteFrame(Clock::time_point firstByte, size_t length);
     void Answer(const std::vector<uint8_t>& request);
+    void AnswerAs(size_t station, const std::vector<uint8_t>& request);
+    std::vector<uint8_t> ReplyOf(Station& station, const std::vector<uint8_t>& request);
+    bool AtServedSpeed() const;
+    // The station of a slave number (-1: the first); nullptr when none.
+    Station* Find(int slave);
+    const Station* Find(int slave) const;
     // The moment the last byte was handed over.
     Clock::time_point SendPaced(const uint8_t* bytes, size_t length, uint32_t baud);
     void Pause(uint32_t microseconds);
 
     PtyLink link_;
+    LineConfig line_;
     mutable std::mutex mutex_;
-    SlaveConfig config_;
-    SlaveCounters counters_;
-    std::vector<uint8_t> lastRequest_;
-    std::vector<uint16_t> holding_;
-    std::vector<uint16_t> input_;
+    std::vector<Station> stations_;
+    SlaveCounters lineCounters_;  // the line's fields of SlaveCounters
     uint32_t noise_ = 12345;
     // End of the last frame on the line (ours or the master's); none yet
     // while lineUsed_ is false. Serving thread only.

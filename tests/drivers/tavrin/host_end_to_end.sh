@@ -22,7 +22,7 @@ mkdir -p "$comdir"
 rm -f "$comdir/com3"
 export TERVOLAN_COM_DIR=$comdir
 cp "$settings" "$work/settings.ini"
-"$slave" --dir "$comdir" --port 3 --slave 1 --registers 100 >"$work/slave.log" 2>&1 &
+"$slave" --com-dir "$comdir" --port 3 --slave 1 --registers 100 >"$work/slave.log" 2>&1 &
 slave_pid=$!
 trap 'kill $slave_pid 2>/dev/null; wait $slave_pid 2>/dev/null; rm -f "$comdir/com3"; rm -rf "$work"' EXIT
 for _ in $(seq 100); do

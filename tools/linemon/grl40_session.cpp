@@ -1,0 +1,119 @@
+#include "grl40_session.h"
+
+#include "grl40_frame.h"
+
+namespace linemon {
+namespace {
+
+// The box has no slave numbers and one kind of exchange: one row.
+constexpr int kNoSlave = -1;
+constexpr int kExchange = -1;
+
+LineEvent FrameEvent(const RawFrame& piece, Role role) {
+    LineEvent event;
+    event.us = piece.FirstUs();
+    event.endUs = piece.LastUs();
+    event.source = piece.source;
+    event.role = role;
+    event.bytes = piece.bytes;
+    const linecodec::Grl40Frame f = linecodec::DecodeGrl40(piece.bytes.data(), piece.bytes.size());
+    event.text = linecodec::DescribeGrl40(f, role == Role::Request);
+    return event;
+}
+
+}  // namespace
+
+void Grl40Session::OnFrame(const RawFrame& incoming) {
+    RawFrame frame = incoming;
+    int64_t gapUs = 0;
+    bool request = frame.source == Source::Master || (frame.source == Source::Line && !pending_);
+    if (held_ && held_->source == frame.source) {
+        gapUs = frame.FirstUs() - held_->LastUs();
+        RawFrame joined = std::move(*held_);
+        held_.reset();
+        joined.bytes.insert(joined.bytes.end(), frame.bytes.begin(), frame.bytes.end());
+        joined.byteUs.insert(joined.byteUs.end(), frame.byteUs.begin(), frame.byteUs.end());
+        frame = std::move(joined);
+        request = heldRequest_;
+    } else {
+        ReleaseHeld();
+        request = frame.source == Source::Master || (frame.source == Source::Line && !pending_);
+    }
+    for (size_t at = 0; at < frame.bytes.size(); at += linecodec::kGrl40FrameLength) {
+        RawFrame piece = frame.Part(at, linecodec::kGrl40FrameLength);
+        if (at > 0 && frame.source == Source::Line) request = !pending_;
+        if (piece.bytes.size() < linecodec::kGrl40FrameLength) {
+            held_ = std::move(piece);
+            heldRequest_ = request;
+            heldGapUs_ = gapUs;
+            return;
+        }
+        Report(piece, request, gapUs);
+        gapUs = 0;
+    }
+}
+
+void Grl40Session::Report(const RawFrame& piece, bool request, int64_t innerGapUs) {
+    if (request) {
+        OnRequest(piece, innerGapUs);
+    } else {
+        OnReply(piece, innerGapUs);
+    }
+}
+
+void Grl40Session::ReleaseHeld() {
+    if (!held_) return;
+    const RawFrame piece = std::move(*held_);
+    held_.reset();
+    Report(piece, heldRequest_, heldGapUs_);
+}
+
+void Grl40Session::BeforeTimeout(int64_t nowUs, bool timedOut) {
+    if (held_ && (timedOut || nowUs - held_->LastUs() > replyTimeoutUs())) ReleaseHeld();
+}
+
+void Grl40Session::OnRequest(const RawFrame& piece, int64_t innerGapUs) {
+    GiveUpPending(piece.FirstUs(), "the next request came first");
+    LineEvent event = FrameEvent(piece, Role::Request);
+    ExchangeCounts& row = statistics_.Row(kNoSlave, kExchange);
+    ++row.requests;
+    const linecodec::Grl40Frame f = linecodec::DecodeGrl40(piece.bytes.data(), piece.bytes.size());
+    if (!f.complete) {
+        ++row.other;
+        event.problem = "one byte of two";
+    } else {
+        if (f.highBitSet) {
+            ++row.other;
+            event.problem = "bit 7 of the second byte set";
+        }
+        pending_ = Pending{kNoSlave, kExchange, piece.LastUs()};
+    }
+    NoteInnerGap(event, innerGapUs, SilenceUs());
+    NoteTiming(event);
+    Emit(event);
+}
+
+void Grl40Session::OnReply(const RawFrame& piece, int64_t innerGapUs) {
+    LineEvent event = FrameEvent(piece, Role::Reply);
+    ExchangeCounts& row = statistics_.Row(kNoSlave, kExchange);
+    const linecodec::Grl40Frame f = linecodec::DecodeGrl40(piece.bytes.data(), piece.bytes.size());
+    if (!pending_) {
+        ++row.other;
+        event.problem = "a reply without a request";
+    } else {
+        event.responseUs = piece.FirstUs() - pending_->endUs;
+        statistics_.AddResponse(kNoSlave, kExchange, *event.responseUs);
+        pending_.reset();
+        if (f.complete) {
+            ++row.replies;
+        } else {
+            ++row.other;
+            event.problem = "one byte of two (the driver waits 500 ms for the second)";
+        }
+    }
+    NoteInnerGap(event, innerGapUs, SilenceUs());
+    NoteTiming(event);
+    Emit(event);
+}
+
+}  // namespace linemon
