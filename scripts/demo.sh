@@ -26,3 +26,6 @@ bash scripts/demo-grl40.sh "${flag[@]}"
 echo
 echo "=== tavrin: Modbus RTU master against a libmodbus slave"
 bash scripts/demo-tavrin.sh "${flag[@]}"
+echo
+echo "=== sorvik: remote I/O through a simulated SV-PC card at \$300"
+bash scripts/demo-sorvik.sh "${flag[@]}"
