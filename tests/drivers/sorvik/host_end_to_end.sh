@@ -41,8 +41,11 @@ def word(cycle, n):  # the chosen words: 0-5, 10-13, 20-23
     return cycle["words"][order.index(n)]
 last = cycles[-1]
 expect("state word 0", word(last, 0), 1)
-# The card raises its message 0x21 (1 2 3 4) 5 s after power-up.
-expect("message words 1..5", [word(last, n) for n in range(1, 6)], [0x21, 1, 2, 3, 4])
+# The card raises its message 0x21 (1 2 3 4) 5 s after power-up (and 0x22
+# after 10 s, which a slow start may reach).
+seen = {tuple(word(c, n) for n in range(1, 6)) for c in cycles}
+if (0x21, 1, 2, 3, 4) not in seen:
+    problems.append(f"message 0x21 never reached words 1..5: {sorted(seen)}")
 # Digital module 2 reads 0xA5, module 3 0x0F (inputs 16..31, bit 0 first).
 bits = "".join(str((v >> b) & 1) for v in (0xA5, 0x0F) for b in range(8))
 expect("inputs 16..31", last["inputs"][16:32], bits)
