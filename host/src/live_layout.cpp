@@ -104,8 +104,19 @@ std::string DecodedLine(const DecodedVariable& decoded) {
     } else {
         std::snprintf(number, sizeof number, "%u", decoded.value);
     }
-    return "#" + std::to_string(decoded.instance) + " " + VariableKindName(decoded.kind) + " " +
-           std::to_string(decoded.number) + " = " + number + "  " + decoded.meaning;
+    // Appended piece by piece: GCC 12 at -O3 reports a false overlap
+    // (-Wrestrict) for the chain of operator+ that begins with "#".
+    std::string line = "#";
+    line += std::to_string(decoded.instance);
+    line += ' ';
+    line += VariableKindName(decoded.kind);
+    line += ' ';
+    line += std::to_string(decoded.number);
+    line += " = ";
+    line += number;
+    line += "  ";
+    line += decoded.meaning;
+    return line;
 }
 
 std::vector<uint8_t> InputBits(const HostVariables& variables) {

@@ -123,7 +123,12 @@ std::string NumberRanges::Text() const {
     for (const NumberRange& range : ranges_) {
         if (!text.empty()) text += ',';
         text += std::to_string(range.first);
-        if (range.last != range.first) text += "-" + std::to_string(range.last);
+        if (range.last != range.first) {
+            // Appended apart: GCC 12 at -O3 reports a false overlap (-Wrestrict)
+            // for "-" + std::to_string(...).
+            text += '-';
+            text += std::to_string(range.last);
+        }
     }
     return text;
 }
