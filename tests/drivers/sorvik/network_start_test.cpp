@@ -39,7 +39,7 @@ TEST_F(StartTest, NoCardShowsTheMessageAndStillReadsTheStatusWordsAtAdr) {
     sorvik::SorvikInstance& use = rig.Create(1);
     rig.host.Word(200 + 1) = 0x5555;
     EXPECT_EQ(rig.Call(1, framework::Start), -2);
-    EXPECT_EQ(use.active, 0);
+    EXPECT_EQ(+use.active, 0);
     ASSERT_EQ(rig.Messages().size(), 1u);
     EXPECT_EQ(rig.Messages()[0].text, kNoCard);
     EXPECT_EQ(rig.Messages()[0].title, "SORVIK");
@@ -66,7 +66,7 @@ TEST_F(StartTest, ANetworkThatNeverRunsMakesFiveSequencesOfFourPasses) {
     EXPECT_GE(rig.clock.NowMs() - before, 20u * 2000u);
     EXPECT_EQ(rig.MessageTexts(), std::vector<std::string>{kNoCard});
     EXPECT_EQ(rig.host.Word(200), svpc::kNetworkStarting);
-    EXPECT_EQ(rig.Use(1).active, 0);
+    EXPECT_EQ(+rig.Use(1).active, 0);
 }
 
 TEST_F(StartTest, ARunningNetworkIsStartedASecondTimeThenReadAndActivated) {
@@ -75,7 +75,7 @@ TEST_F(StartTest, ARunningNetworkIsStartedASecondTimeThenReadAndActivated) {
     SorvikRig::ProgramSmallNetwork(use);
     use.usewd = 1;
     EXPECT_EQ(rig.Call(1, framework::Start), 0);
-    EXPECT_EQ(use.active, 1);
+    EXPECT_EQ(+use.active, 1);
     EXPECT_TRUE(rig.Messages().empty());
     EXPECT_EQ(rig.Beeps(), 0u);
     EXPECT_EQ(CountCommands(card, sorvik::kStartNetwork), 2u);
@@ -91,8 +91,8 @@ TEST_F(StartTest, ARunningNetworkIsStartedASecondTimeThenReadAndActivated) {
     EXPECT_EQ(rig.host.Word(200), svpc::kNetworkRunning);
     EXPECT_EQ(rig.host.Word(201), 0);  // no message waiting
     // The programmed tables are left as they were (entry 31 included).
-    EXPECT_EQ(use.confstation[31], 0);
-    EXPECT_EQ(use.nbstation, 3);
+    EXPECT_EQ(+use.confstation[31], 0);
+    EXPECT_EQ(+use.nbstation, 3);
 }
 
 TEST_F(StartTest, AStartWhileRunningBeginsWithAStopAgain) {
@@ -130,7 +130,7 @@ TEST_P(DifferenceTest, QuestionsAndResult) {
     const sorvik::SorvikInstance before = use;
     rig.AnswerQuestions(c.answer);
     EXPECT_EQ(rig.Call(1, framework::Start), c.result);
-    EXPECT_EQ(use.active, c.result == 0 ? 1 : 0);
+    EXPECT_EQ(+use.active, c.result == 0 ? 1 : 0);
     EXPECT_EQ(rig.MessageTexts(), c.questions);
     EXPECT_EQ(rig.Beeps(), c.questions.size());
     for (const RecordedMessage& m : rig.Messages()) {
@@ -173,7 +173,7 @@ TEST_F(StartTest, AConfigurationReadThatTimesOutFailsWithoutMessageOrStatusWords
     EXPECT_EQ(rig.Call(1, framework::Start), -1);
     EXPECT_TRUE(rig.Messages().empty());
     EXPECT_EQ(rig.host.Word(200), 0x1234);
-    EXPECT_EQ(rig.Use(1).active, 0);
+    EXPECT_EQ(+rig.Use(1).active, 0);
 }
 
 TEST_F(StartTest, AFailedSettingsCheckSwitchesTheInstanceOff) {
@@ -182,8 +182,8 @@ TEST_F(StartTest, AFailedSettingsCheckSwitchesTheInstanceOff) {
     SorvikRig::ProgramSmallNetwork(use);
     use.wd = 50;
     EXPECT_EQ(rig.Call(1, framework::Start), -2);
-    EXPECT_EQ(use.active, 0);
-    EXPECT_EQ(use.wd, 500);
+    EXPECT_EQ(+use.active, 0);
+    EXPECT_EQ(+use.wd, 500);
     EXPECT_EQ(rig.MessageTexts(),
               std::vector<std::string>{"Le réglage de WatchDog est incorrect."});
 }
@@ -211,7 +211,7 @@ TEST_F(StartTest, StopSendsTheStopCommandOnlyWhileActive) {
     EXPECT_EQ(rig.Call(1, framework::Stop), 0);
     EXPECT_EQ(card.Commands().back().code, sorvik::kStopNetwork);
     EXPECT_EQ(card.State(), svpc::kNetworkStopped);
-    EXPECT_EQ(rig.Use(1).active, 1);  // Stop does not clear it
+    EXPECT_EQ(+rig.Use(1).active, 1);  // Stop does not clear it
 }
 
 class FindCardTest : public ::testing::Test {
@@ -299,18 +299,18 @@ TEST_F(CaptureTest, NoLeavesTheInstanceAndYesCopiesTheInstalledTables) {
 
     rig.AnswerQuestions(MessageAnswer::Yes);
     EXPECT_TRUE(sorvik::CaptureConfiguration(&owner, *use, 0));
-    EXPECT_EQ(use->adr, 0x340);
-    EXPECT_EQ(use->baud, 7);
-    EXPECT_EQ(use->networkOption, 2);
-    EXPECT_EQ(use->nbstation, 3);
+    EXPECT_EQ(+use->adr, 0x340);
+    EXPECT_EQ(+use->baud, 7);
+    EXPECT_EQ(+use->networkOption, 2);
+    EXPECT_EQ(+use->nbstation, 3);
     EXPECT_EQ(0, std::memcmp(use->confmodule, setup.installed.modules.data(), 256));
-    EXPECT_EQ(use->confstation[0], 0xF0);  // 0xF3 with its low four bits cleared
-    EXPECT_EQ(use->confstation[1], 0xF0);
-    EXPECT_EQ(use->confstation[2], 0x00);
-    EXPECT_EQ(use->confstation[31], 31);  // the card's answer to 0x4D
-    EXPECT_EQ(use->usewd, 1);
-    EXPECT_EQ(use->wd, 800);
-    EXPECT_EQ(use->boolinp, 40);
+    EXPECT_EQ(+use->confstation[0], 0xF0);  // 0xF3 with its low four bits cleared
+    EXPECT_EQ(+use->confstation[1], 0xF0);
+    EXPECT_EQ(+use->confstation[2], 0x00);
+    EXPECT_EQ(+use->confstation[31], 31);  // the card's answer to 0x4D
+    EXPECT_EQ(+use->usewd, 1);
+    EXPECT_EQ(+use->wd, 800);
+    EXPECT_EQ(+use->boolinp, 40);
 }
 
 }  // namespace

@@ -57,26 +57,26 @@ protected:
 
 TEST_F(SettingsTest, CreateDefaultSetsEveryDefaultAndTouchesNoFile) {
     const sorvik::SorvikInstance& use = rig.Create(kInstance);
-    EXPECT_EQ(use.instanceNumber, kInstance);
-    EXPECT_EQ(use.usewd, 0);
-    EXPECT_EQ(use.wd, 500);
-    EXPECT_EQ(use.baud, 3);
-    EXPECT_EQ(use.adr, 0x300);
-    EXPECT_EQ(use.nbstation, 2);
-    EXPECT_EQ(use.boolinp, 0);
-    EXPECT_EQ(use.wordinp, 210);
-    EXPECT_EQ(use.wordout, 210);
-    EXPECT_EQ(use.worderr, 200);
-    EXPECT_EQ(use.active, 0);
+    EXPECT_EQ(+use.instanceNumber, kInstance);
+    EXPECT_EQ(+use.usewd, 0);
+    EXPECT_EQ(+use.wd, 500);
+    EXPECT_EQ(+use.baud, 3);
+    EXPECT_EQ(+use.adr, 0x300);
+    EXPECT_EQ(+use.nbstation, 2);
+    EXPECT_EQ(+use.boolinp, 0);
+    EXPECT_EQ(+use.wordinp, 210);
+    EXPECT_EQ(+use.wordout, 210);
+    EXPECT_EQ(+use.worderr, 200);
+    EXPECT_EQ(+use.active, 0);
     EXPECT_TRUE(
         platform::ProfileReadKeys("halbrun_drvio", rig.host.ParameterFile().c_str()).empty());
 }
 
 TEST_F(SettingsTest, LoadingAnEmptyFileTakesTheDefaultsAndWritesEveryKey) {
     const sorvik::SorvikInstance& use = Load();
-    EXPECT_EQ(use.wd, 500);
-    EXPECT_EQ(use.adr, 768);
-    EXPECT_EQ(use.worderr, 200);
+    EXPECT_EQ(+use.wd, 500);
+    EXPECT_EQ(+use.adr, 768);
+    EXPECT_EQ(+use.worderr, 200);
     EXPECT_EQ(
         platform::ProfileReadKeys("halbrun_drvio", rig.host.ParameterFile().c_str()),
         (std::vector<std::string>{
@@ -173,7 +173,7 @@ TEST_F(SettingsTest, SaveWritesEveryKeyAndLoadsBackTheSame) {
     const sorvik::SorvikInstance saved = use;
     ASSERT_EQ(rig.Call(kInstance, framework::Close), 0);
     const sorvik::SorvikInstance& loaded = Load();
-    EXPECT_EQ(loaded.networkOption, 0);
+    EXPECT_EQ(+loaded.networkOption, 0);
     EXPECT_TRUE(SameBytes(saved, loaded, offsetof(sorvik::SorvikInstance, usewd),
                           offsetof(sorvik::SorvikInstance, networkOption)));
     EXPECT_TRUE(SameBytes(saved, loaded, offsetof(sorvik::SorvikInstance, boolinp),
@@ -231,9 +231,9 @@ TEST_F(CheckTest, TheFirstThreeChecksCorrectInOrderAndRefreshThePage) {
         EXPECT_EQ(m.title, "SORVIK");
         EXPECT_EQ(m.owner, &owner);
     }
-    EXPECT_EQ(use->nbstation, 2);
-    EXPECT_EQ(use->adr, 0x300);
-    EXPECT_EQ(use->wd, 500);
+    EXPECT_EQ(+use->nbstation, 2);
+    EXPECT_EQ(+use->adr, 0x300);
+    EXPECT_EQ(+use->wd, 500);
     EXPECT_EQ(refreshes, 3);
 }
 
