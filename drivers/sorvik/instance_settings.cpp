@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "framework/parameter_file.h"
 #include "framework/settings_table.h"
 #include "sorvik_settings.h"
 
@@ -49,7 +50,11 @@ int32_t LoadInstance(framework::DriverInstance* handle) {
     SorvikInstance& instance = Record(handle);
     ResetRunState(instance);
     instance.networkOption = 0;
+    // The defaults written back go in as one batch: natively one rewrite of
+    // the file for a new use's twelve keys (reads in between see each one).
+    framework::ParameterWriteBatch batch;
     framework::LoadSettings(Settings(), &instance, instance.instanceNumber, CurrentFile());
+    batch.End();
     return 0;
 }
 

@@ -13,7 +13,7 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 
 private:
-    void* previous_ = nullptr;
+    [[maybe_unused]] void* previous_ = nullptr;  // the cursor to put back (Windows)
 };
 
 }  // namespace platform
