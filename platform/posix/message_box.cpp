@@ -44,7 +44,7 @@ MessageAnswer AskOnTerminal() {
 }  // namespace
 
 MessageAnswer ShowMessage(const char* text, const char* title, MessageIcon icon,
-                          MessageButtons buttons) {
+                          MessageButtons buttons, void*) {
     std::fprintf(stderr, "[%s] %s: %s\n", IconWord(icon), title ? title : "", text ? text : "");
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     const char* preset = std::getenv("TERVOLAN_MESSAGE_ANSWER");

@@ -23,10 +23,11 @@ UINT IconStyle(MessageIcon icon) {
 }  // namespace
 
 MessageAnswer ShowMessage(const char* text, const char* title, MessageIcon icon,
-                          MessageButtons buttons) {
+                          MessageButtons buttons, void* owner) {
     const UINT style =
         MB_SETFOREGROUND | IconStyle(icon) | (buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK);
-    switch (MessageBoxA(GetActiveWindow(), text, title, style)) {
+    switch (MessageBoxA(owner != nullptr ? static_cast<HWND>(owner) : GetActiveWindow(), text,
+                        title, style)) {
         case IDOK:
             return MessageAnswer::Ok;
         case IDYES:

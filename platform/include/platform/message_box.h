@@ -13,8 +13,9 @@ enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No, Failed };
 
 // text and title are in the library's string encoding (UTF-8 natively,
-// Windows-1252 on Windows).
+// Windows-1252 on Windows). owner: the window that owns the box; nullptr: the
+// calling thread's active window.
 MessageAnswer ShowMessage(const char* text, const char* title, MessageIcon icon,
-                          MessageButtons buttons = MessageButtons::Ok);
+                          MessageButtons buttons = MessageButtons::Ok, void* owner = nullptr);
 
 }  // namespace platform

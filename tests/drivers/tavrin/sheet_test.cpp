@@ -1,0 +1,143 @@
+// tavrin's sheet as a whole: its caption and pages, the Help/About page,
+// help requests, and (natively) Configure through DriverEntry with the text
+// form driven by a script.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "sheet_fixture.h"
+#include "temp_dir.h"
+
+namespace {
+
+using tavrinsheet::RecordingView;
+using namespace tavrin::pages;
+using framework::sheet::WindowRole;
+
+class TavrinSheetTest : public tavrinsheet::SheetTest {};
+
+TEST_F(TavrinSheetTest, CaptionAndPagesInOrder) {
+    const framework::sheet::SheetSpec& spec = OpenSheet().Spec();
+    EXPECT_EQ(framework::sheet::SheetCaption(spec, 12), " - Paramétrage TAVRIN - # 12");
+    std::vector<std::pair<int, std::string>> pages;
+    for (const framework::sheet::PageSpec& page : spec.pages) {
+        pages.emplace_back(page.dialogId, framework::sheet::PageTitle(page));
+    }
+    EXPECT_EQ(pages, (std::vector<std::pair<int, std::string>>{{102, "Requetes"},
+                                                               {101, "Port de communication"},
+                                                               {103, "Trames Watch-Dog"},
+                                                               {104, "Trames d'amorçage"},
+                                                               {106, "Aide"}}));
+}
+
+TEST_F(TavrinSheetTest, HelpAboutPageShowsTheVersionAndOpensTheHelpFile) {
+    TavrinSheet& sheet = OpenSheet();
+    RecordingView& page = Show(sheet.helpAbout, kHelpDialog);
+    framework::sheet::DrawnText drawn;
+    ASSERT_TRUE(sheet.helpAbout.TextToDraw(kVersionButton, drawn));
+    EXPECT_EQ(drawn.text, "Driver Tavrin 1.01");
+    EXPECT_EQ(drawn.x, 0);
+    EXPECT_EQ(drawn.y, 0);
+    EXPECT_FALSE(sheet.helpAbout.TextToDraw(kHelpButton, drawn));
+
+    ASSERT_TRUE(page.UserClick(sheet.helpAbout, kHelpButton));
+    ASSERT_EQ(page.helps.size(), 1u);
+    EXPECT_EQ(page.helps[0].owner, WindowRole::Sheet);
+    EXPECT_EQ(page.helps[0].command, platform::HelpCommand::Contents);
+    EXPECT_EQ(page.helps[0].data, 0u);
+}
+
+TEST_F(TavrinSheetTest, HelpOnAControlOpensItsTopicInAPopUp) {
+    TavrinSheet& sheet = OpenSheet();
+    RecordingView& page = Show(sheet.requests, kRequestDialog);
+    page.UserHelp(sheet.requests, kTimeoutEdit);
+    page.UserHelp(sheet.requests, -1);  // a control without an id: nothing
+    ASSERT_EQ(page.helps.size(), 1u);
+    EXPECT_EQ(page.helps[0].owner, WindowRole::Control);
+    EXPECT_EQ(page.helps[0].control, kTimeoutEdit);
+    EXPECT_EQ(page.helps[0].command, platform::HelpCommand::ContextPopup);
+    EXPECT_EQ(page.helps[0].data, static_cast<uint32_t>(kTimeoutEdit));
+    CloseSheet(false);
+}
+
+#if !defined(_WIN32)
+// Natively Configure runs the text form; tests give it a script.
+class ConfigureScriptTest : public tavrinsheet::SheetTest {
+protected:
+    int32_t Configure(const std::string& script) {
+        const std::string path = dir_.File("sheet.txt");
+        testsupport::WriteText(path, script);
+        setenv("TERVOLAN_CONFIGURE_SCRIPT", path.c_str(), 1);
+        setenv("TERVOLAN_MESSAGE_ANSWER", "yes", 1);
+        testing::internal::CaptureStderr();
+        const int32_t result = host_.Call(tavrinsheet::kInstance, framework::Configure);
+        output_ = testing::internal::GetCapturedStderr();
+        unsetenv("TERVOLAN_CONFIGURE_SCRIPT");
+        unsetenv("TERVOLAN_MESSAGE_ANSWER");
+        return result;
+    }
+    std::vector<uint8_t> RecordBytes() {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(framework::InstanceAt(0));
+        return {bytes, bytes + tavrin::kRecordSize};
+    }
+
+    testsupport::TempDir dir_;
+    std::string output_;
+};
+
+TEST_F(ConfigureScriptTest, ClosedWithoutChangesAnswersZeroAndKeepsTheInstance) {
+    const std::vector<uint8_t> before = RecordBytes();
+    EXPECT_EQ(Configure("page 3\nshow\nclose\n"), 0);
+    EXPECT_EQ(RecordBytes(), before);
+    EXPECT_NE(output_.find("---- Trame de Watch-Dog ----"), std::string::npos) << output_;
+    // A script that ends without ok or cancel closes the sheet too.
+    EXPECT_EQ(Configure("page 2\n"), 0);
+    EXPECT_EQ(RecordBytes(), before);
+}
+
+TEST_F(ConfigureScriptTest, ConfirmedEditsReachTheInstanceAndTheFile) {
+    EXPECT_EQ(Configure("# the first request\n"
+                        "set 1000 17\n"
+                        "select 1027 1\n"
+                        "type 1007 1a0\n"
+                        "click 1019\n"
+                        "click 1001\n"
+                        "page 2\n"
+                        "set 1008 6\n"
+                        "click 1001\n"
+                        "ok\n"),
+              1);
+    const tavrin::RequestEntry& request = *Live().requests;
+    EXPECT_EQ(request.numescl, 17);
+    EXPECT_EQ(request.numfonc, 4);
+    EXPECT_EQ(request.varescl, 0x1A0);
+    EXPECT_EQ(request.typevarexe, 4);
+    EXPECT_EQ(Live().errorWord, 6);
+    // Both questions answered yes (TERVOLAN_MESSAGE_ANSWER).
+    EXPECT_EQ(Stored("tavrin_pc32_varescl_12_0"), "416");
+    EXPECT_EQ(Stored("halbrun_word_12"), "6");
+    EXPECT_NE(output_.find("Sauver la liste des requetes ?"), std::string::npos) << output_;
+}
+
+TEST_F(ConfigureScriptTest, AFaultyLineCancelsTheSheet) {
+    // Line 3 names no control.
+    EXPECT_EQ(Configure("set 1000 5\nclick 1001\nclick 1015x\nok\n"), -1);
+    EXPECT_NE(output_.find("line 3"), std::string::npos) << output_;
+    // Cancelled: the current request is put back as the page loaded it.
+    EXPECT_EQ(Live().requests->numescl, 0);
+    EXPECT_EQ(Configure("click 1016\n"), -1);  // "Sauver" is disabled on a new page
+    EXPECT_EQ(Configure("page 6\n"), -1);
+    EXPECT_EQ(Configure("frobnicate\n"), -1);
+}
+
+TEST_F(ConfigureScriptTest, WithoutScriptOrTerminalTheSheetCannotOpen) {
+    unsetenv("TERVOLAN_CONFIGURE_SCRIPT");
+    std::FILE* input = std::freopen("/dev/null", "r", stdin);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(host_.Call(tavrinsheet::kInstance, framework::Configure), -1);
+}
+#endif
+
+}  // namespace
