@@ -181,7 +181,7 @@ TextForm::Outcome TextForm::Execute(const std::string& line, std::string& error)
     words >> command;
     if (command.empty() || command[0] == '#') return Outcome::Continue;
     if (command == "ok") return Outcome::Confirmed;
-    if (command == "cancel" || command == "close") return Outcome::Cancelled;
+    if (command == "cancel") return Outcome::Cancelled;
     if (command == "show") {
         Render();
         return Outcome::Continue;

@@ -1,8 +1,9 @@
 // The sheet on Windows: a modal property sheet (no Apply button, the first
 // page shown, no sheet callback) over the dialog templates of the library's
 // own resources, one dialog page per model.
-#include <commctrl.h>
 #include <windows.h>
+// after windows.h
+#include <commctrl.h>
 
 #include <string>
 #include <vector>

@@ -89,7 +89,7 @@ protected:
 
 TEST_F(ConfigureScriptTest, ClosedWithoutChangesAnswersZeroAndKeepsTheInstance) {
     const std::vector<uint8_t> before = RecordBytes();
-    EXPECT_EQ(Configure("page 3\nshow\nclose\n"), 0);
+    EXPECT_EQ(Configure("page 3\nshow\ncancel\n"), 0);
     EXPECT_EQ(RecordBytes(), before);
     EXPECT_NE(output_.find("---- Trame de Watch-Dog ----"), std::string::npos) << output_;
     // A script that ends without ok or cancel closes the sheet too.

@@ -3,7 +3,7 @@
  * this file, then includes dialogs.inc. Every control but a radio button
  * that follows another starts a group of its own, so that each run of radio
  * buttons is one group. */
-/* clang-format off (resource-script statements, not C) */
+/* clang-format off */
 #define TV_DIALOG(id, caption, x, y, w, h)                                  \
     id DIALOGEX x, y, w, h                                                  \
     STYLE DS_SETFONT | DS_3DLOOK | WS_CHILD | WS_DISABLED | WS_CAPTION      \

@@ -13,8 +13,9 @@
 //   double ID LINE       double-clicks line LINE of list ID
 //   click ID             clicks button, radio button or check box ID
 //   help ID              asks for help on control ID (F1)
-//   ok                   confirms the sheet: 1
-//   cancel, close        cancels (closes) the sheet: 0
+//   ok                   the sheet's OK button (Close once a page has turned
+//                        Cancel into Close): every page applies; 1
+//   cancel               cancels the sheet (Escape): every page resets; 0
 //
 // Blank lines and lines starting with # are skipped. Pages are created when
 // first shown and get the sheet's notifications as on Windows (shown: create,
