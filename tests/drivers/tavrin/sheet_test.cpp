@@ -5,10 +5,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 #include "sheet_fixture.h"
 #include "temp_dir.h"
+#if !defined(_WIN32)
+#include "framework/sheet/text_form.h"
+#endif
 
 namespace {
 
@@ -130,6 +134,21 @@ TEST_F(ConfigureScriptTest, AFaultyLineCancelsTheSheet) {
     EXPECT_EQ(Configure("click 1016\n"), -1);  // "Sauver" is disabled on a new page
     EXPECT_EQ(Configure("page 6\n"), -1);
     EXPECT_EQ(Configure("frobnicate\n"), -1);
+}
+
+TEST_F(TavrinSheetTest, OnATerminalTheFormGoesOnAfterAFaultyCommand) {
+    TavrinSheet& sheet = OpenSheet();
+    std::istringstream typed("click 1016\nset 1000 4\npage 2\nok\n");
+    std::ostringstream shown;
+    framework::sheet::TextForm form(sheet.Spec(), tavrinsheet::kInstance, shown);
+    EXPECT_EQ(form.Run(typed, true), 1);
+    const std::string text = shown.str();
+    EXPECT_NE(text.find("control 1016 cannot take click"), std::string::npos) << text;
+    EXPECT_NE(text.find("  1000  N° de l'esclave [4]"), std::string::npos) << text;
+    EXPECT_NE(text.find("[2 Port de communication]"), std::string::npos) << text;
+    EXPECT_NE(text.find("   112  (*) Sans"), std::string::npos) << text;
+    EXPECT_EQ(form.CurrentPage(), 1u);
+    EXPECT_EQ(Live().requests->numescl, 0);  // edited, never applied
 }
 
 TEST_F(ConfigureScriptTest, WithoutScriptOrTerminalTheSheetCannotOpen) {
