@@ -136,6 +136,25 @@ TEST_F(ConfigureScriptTest, AFaultyLineCancelsTheSheet) {
     EXPECT_EQ(Configure("frobnicate\n"), -1);
 }
 
+std::vector<std::string> g_helpCalls;
+
+void RecordHelp(void* owner, const char* file, platform::HelpCommand command, uint32_t data) {
+    g_helpCalls.push_back(std::string(file) + (owner == nullptr ? " " : " owned ") +
+                          std::to_string(static_cast<uint32_t>(command)) + " " +
+                          std::to_string(data));
+}
+
+TEST_F(ConfigureScriptTest, HelpRequestsReachTheHelpFile) {
+    g_helpCalls.clear();
+    platform::SetHelpRecorder(&RecordHelp);
+    EXPECT_EQ(Configure("help 1010\npage 5\nclick 1028\ncancel\n"), 0);
+    platform::SetHelpRecorder(nullptr);
+    const std::string file = framework::HelpPath();
+    EXPECT_EQ(file.substr(file.size() - 10), "TAVRIN.HLP");
+    // The topic of control 1010 in a pop-up (8), then the contents (3).
+    EXPECT_EQ(g_helpCalls, (std::vector<std::string>{file + " 8 1010", file + " 3 0"}));
+}
+
 TEST_F(TavrinSheetTest, OnATerminalTheFormGoesOnAfterAFaultyCommand) {
     TavrinSheet& sheet = OpenSheet();
     std::istringstream typed("click 1016\nset 1000 4\npage 2\nok\n");
