@@ -111,9 +111,12 @@ function(tervolan_add_driver name)
     set_target_properties(${name} PROPERTIES SUFFIX ".dio")
     target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -static
                         -Wl,--exclude-all-symbols)
-    # Exactly one export, undecorated.
+    # Exactly one export, undecorated; imports from the system's libraries
+    # only: the runtime, and the user interface of the configuration sheets.
     add_test(NAME ${name}_exports
              COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:${name}> -DOBJDUMP=${CMAKE_OBJDUMP}
-                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
+                     -DEXPECTED=DriverEntry
+                     "-DIMPORTS=KERNEL32.dll;msvcrt.dll;USER32.dll;GDI32.dll;COMCTL32.dll"
+                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckExportList.cmake)
   endif()
 endfunction()

@@ -21,6 +21,8 @@ bool HelpAboutPage::TextToDraw(int id, DrawnText& out) {
     return true;
 }
 
+void HelpAboutPage::OnHelpRequest(PageView&, int) {}
+
 void HelpAboutPage::OnCommand(PageView& view, int id, ControlEvent event) {
     if (id != spec_.helpButtonId || event != ControlEvent::Clicked) return;
     view.Help(spec_.helpOwner, id, platform::HelpCommand::Contents, 0);

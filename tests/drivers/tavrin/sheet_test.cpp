@@ -46,6 +46,7 @@ TEST_F(TavrinSheetTest, HelpAboutPageShowsTheVersionAndOpensTheHelpFile) {
     EXPECT_EQ(drawn.y, 0);
     EXPECT_FALSE(sheet.helpAbout.TextToDraw(kHelpButton, drawn));
 
+    page.UserHelp(sheet.helpAbout, kHelpButton);  // F1 here opens nothing
     ASSERT_TRUE(page.UserClick(sheet.helpAbout, kHelpButton));
     ASSERT_EQ(page.helps.size(), 1u);
     EXPECT_EQ(page.helps[0].owner, WindowRole::Sheet);

@@ -27,6 +27,8 @@ public:
     void OnCommand(PageView& view, int id, ControlEvent event) override;
     // The text of the owner-drawn button, at its top-left corner.
     bool TextToDraw(int id, DrawnText& out) override;
+    // This page answers help requests on its controls with nothing.
+    void OnHelpRequest(PageView& view, int id) override;
 
     // "<text> <major>.<minor, two digits>", e.g. "Driver Tavrin 1.01".
     std::string VersionText() const;
