@@ -132,6 +132,49 @@ TEST_F(ListPagesTest, AddSelectAndDeleteEntries) {
     CloseSheet(false);
 }
 
+// The same buttons on each list page reach that page's own list and keys.
+TEST_F(ListPagesTest, EachPageAddsSavesAndDeletesInItsOwnList) {
+    struct Case {
+        const char* name;
+        uint16_t dialog;
+        int listId;
+        tavrin::ListKind list;
+        const char* countKey;
+        const char* slaveKey;
+    };
+    const Case cases[] = {
+        {"requests", kRequestDialog, kRequestList, tavrin::ListKind::Requests,
+         "tavrin_pc32_nbrequete_12", "tavrin_pc32_numescl_12_1"},
+        {"watch-dogs", kWatchdogDialog, kWatchdogList, tavrin::ListKind::Watchdogs,
+         "tavrin_pc32_nbwd_12", "tavrin_pc32_wdescl_12_1"},
+        {"initialisation frames", kInitFrameDialog, kInitFrameList, tavrin::ListKind::InitFrames,
+         "tavrin_pc32_nbamorce_12", "tavrin_pc32_amorceescl_12_1"},
+    };
+    TavrinSheet& sheet = OpenSheet();
+    framework::sheet::Page* pages[] = {&sheet.requests, &sheet.watchdogs, &sheet.initFrames};
+    for (size_t i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        framework::sheet::Page& model = *pages[i];
+        RecordingView& page = Show(model, c.dialog);
+        page.UserClick(model, kAddButton);
+        page.UserSetText(model, kSlaveEdit, "33");
+        page.UserClick(model, kSaveButton);
+        EXPECT_EQ(Stored(c.countKey), "2") << c.name;
+        EXPECT_EQ(Stored(c.slaveKey), "33") << c.name;
+        EXPECT_EQ(page.Line(c.listId, 1), "Esclave N° 033 Fonction 00") << c.name;
+        page.UserSelect(model, c.listId, 0);
+        page.UserClick(model, kDeleteButton);
+        EXPECT_EQ(page.Lines(c.listId), (std::vector<std::string>{"Esclave N° 033 Fonction 00"}))
+            << c.name;
+        EXPECT_EQ(tavrin::CountEntries(Live(), c.list), 1) << c.name;
+    }
+    // The other lists were left alone by each page.
+    EXPECT_EQ(Live().requests->numescl, 33);
+    EXPECT_EQ(Live().watchdogs->escl, 33);
+    EXPECT_EQ(Live().initFrames->escl, 33);
+    CloseSheet(true);
+}
+
 TEST_F(ListPagesTest, DeletingTheOnlyRequestLeavesAnEmptyListThatNothingChanges) {
     Live().speed = 4800;  // the live record's settings and cycle state stay its own
     Live().phase = 2;
