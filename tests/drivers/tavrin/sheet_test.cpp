@@ -22,9 +22,14 @@ using framework::sheet::WindowRole;
 
 class TavrinSheetTest : public tavrinsheet::SheetTest {};
 
+// Texts of the string table as the test reads them: UTF-8 on both targets
+// (the table linked into tests), while texts written in the code are
+// Windows-1252 on Windows.
+std::string Table(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
 TEST_F(TavrinSheetTest, CaptionAndPagesInOrder) {
     const framework::sheet::SheetSpec& spec = OpenSheet().Spec();
-    EXPECT_EQ(framework::sheet::SheetCaption(spec, 12), " - Paramétrage TAVRIN - # 12");
+    EXPECT_EQ(framework::sheet::SheetCaption(spec, 12), Table(u8" - Paramétrage TAVRIN - # 12"));
     std::vector<std::pair<int, std::string>> pages;
     for (const framework::sheet::PageSpec& page : spec.pages) {
         pages.emplace_back(page.dialogId, framework::sheet::PageTitle(page));
@@ -32,7 +37,7 @@ TEST_F(TavrinSheetTest, CaptionAndPagesInOrder) {
     EXPECT_EQ(pages, (std::vector<std::pair<int, std::string>>{{102, "Requetes"},
                                                                {101, "Port de communication"},
                                                                {103, "Trames Watch-Dog"},
-                                                               {104, "Trames d'amorçage"},
+                                                               {104, Table(u8"Trames d'amorçage")},
                                                                {106, "Aide"}}));
 }
 
