@@ -78,7 +78,7 @@ TEST_F(ListPagesTest, EditsApplyCancelAndSaveTheCurrentRequest) {
     EXPECT_EQ(entry->numfonc, 16);
     EXPECT_EQ(entry->typevarexe, 4);
     EXPECT_EQ(entry->timeout, 4464);
-    EXPECT_EQ(Live().requests, entry);  // the entry keeps its place
+    EXPECT_EQ(+Live().requests, entry);  // the entry keeps its place
     EXPECT_FALSE(page.On(kApplyButton));
     EXPECT_TRUE(page.On(kSaveButton));
 
@@ -121,13 +121,13 @@ TEST_F(ListPagesTest, AddSelectAndDeleteEntries) {
     page.UserSetText(sheet.initFrames, kTimeoutEdit, "500");
     page.UserSelect(sheet.initFrames, kInitFrameList, 0);
     EXPECT_EQ(page.Text(kSlaveEdit, 10), "0");
-    EXPECT_EQ(tavrin::EntryAt(Live().initFrames, 1)->timeout, 0);
+    EXPECT_EQ(tavrin::EntryAt(+Live().initFrames, 1)->timeout, 0);
 
     // Deleting the current entry (0) leaves the other one, current.
     page.UserClick(sheet.initFrames, kDeleteButton);
     EXPECT_EQ(page.Lines(kInitFrameList), (std::vector<std::string>{"Esclave N° 009 Fonction 00"}));
     EXPECT_EQ(sheet.initFrames.Position(), 0);
-    EXPECT_EQ(Live().initFrames, Working().initFrames);
+    EXPECT_EQ(+Live().initFrames, +Working().initFrames);
     EXPECT_EQ(Live().initFrames->escl, 9);
     CloseSheet(false);
 }
@@ -186,16 +186,16 @@ TEST_F(ListPagesTest, DeletingTheOnlyRequestLeavesAnEmptyListThatNothingChanges)
     EXPECT_TRUE(page.Lines(kRequestList).empty());
     EXPECT_FALSE(page.On(kDeleteButton));
     EXPECT_TRUE(page.On(kSaveButton));
-    EXPECT_EQ(Live().requests, nullptr);
-    EXPECT_EQ(Live().speed, 4800);
-    EXPECT_EQ(Live().phase, 2);
+    EXPECT_EQ(+Live().requests, nullptr);
+    EXPECT_EQ(+Live().speed, 4800);
+    EXPECT_EQ(+Live().phase, 2);
 
     page.UserSetText(sheet.requests, kSlaveEdit, "5");
     page.UserClick(sheet.requests, kApplyButton);
     page.UserClick(sheet.requests, kUndoButton);
     CloseSheet(false);
-    EXPECT_EQ(Live().requests, nullptr);
-    EXPECT_EQ(Working().requests, nullptr);
+    EXPECT_EQ(+Live().requests, nullptr);
+    EXPECT_EQ(+Working().requests, nullptr);
 }
 
 TEST_F(ListPagesTest, FirstVariableOutsideTheHostTablesDropsTheEntrysEdits) {
@@ -255,16 +255,16 @@ TEST_F(ListPagesTest, ConfirmedSheetPassesListHeadsAndAsksToSave) {
     requests.UserClick(sheet.requests, kAddButton);
     requests.UserSetText(sheet.requests, kSlaveEdit, "21");
     requests.UserClick(sheet.requests, kApplyButton);
-    EXPECT_EQ(Live().requests, nullptr);  // not shared until the sheet is confirmed
+    EXPECT_EQ(+Live().requests, nullptr);  // not shared until the sheet is confirmed
 
     requests.answer = platform::MessageAnswer::Yes;
     watchdogs.answer = platform::MessageAnswer::No;
     watchdogs.UserClick(sheet.watchdogs, kAddButton);
     CloseSheet(true);
 
-    ASSERT_NE(Live().requests, nullptr);
+    ASSERT_NE(+Live().requests, nullptr);
     EXPECT_EQ(Live().requests->numescl, 21);
-    EXPECT_EQ(tavrin::Record(context_.reference).requests, Live().requests);
+    EXPECT_EQ(+tavrin::Record(context_.reference).requests, +Live().requests);
     ASSERT_EQ(requests.messages.size(), 1u);
     EXPECT_EQ(requests.messages[0].text, "Sauver la liste des requetes ?");
     EXPECT_EQ(requests.messages[0].caption, "");
@@ -316,7 +316,7 @@ TEST_F(ListPagesTest, DeletionWaitsForTheStepOfAnotherThread) {
     while (!step.stepping) platform::SleepMs(1);
     page.UserClick(sheet.requests, kDeleteButton);
     EXPECT_TRUE(step.ended.load());  // the deletion waited for the step
-    EXPECT_EQ(Live().requests, nullptr);
+    EXPECT_EQ(+Live().requests, nullptr);
     exchange.Join();
     CloseSheet(false);
 }

@@ -58,7 +58,7 @@ TEST_F(PortPagePtyTest, SpeedAppliedToARunningInstanceReopensItsPortAtOnce) {
     page.UserSelect(sheet.port, kSpeedList, 3);
     page.UserClick(sheet.port, kApplyButton);
     EXPECT_TRUE(page.messages.empty());
-    EXPECT_EQ(Live().speed, 19200);
+    EXPECT_EQ(+Live().speed, 19200);
     EXPECT_EQ(BaudOf(1), 19200u);
     EXPECT_EQ(page.SelectedLine(kSpeedList), 3);
 }
@@ -69,7 +69,7 @@ TEST_F(PortPagePtyTest, NoPortClosesThePortAndOpensNothing) {
     page.UserSelect(sheet.port, kPortList, 0);  // "Aucun"
     page.UserClick(sheet.port, kApplyButton);
     EXPECT_TRUE(page.messages.empty());
-    EXPECT_EQ(Live().port, 0);
+    EXPECT_EQ(+Live().port, 0);
     for (int32_t port = 1; port <= 9; ++port) EXPECT_EQ(tavrin::GetPortHandle(port), nullptr);
 }
 
@@ -88,7 +88,7 @@ TEST_F(PortPagePtyTest, APortThatCannotOpenKeepsTheOldOne) {
     ASSERT_EQ(page.messages.size(), 1u);
     EXPECT_EQ(page.messages[0].text, "Le port n'est pas disponible");
     EXPECT_EQ(page.messages[0].caption, "Erreur");
-    EXPECT_EQ(Live().port, 2);
+    EXPECT_EQ(+Live().port, 2);
     EXPECT_NE(tavrin::GetPortHandle(2), nullptr);
     EXPECT_EQ(page.SelectedLine(kPortList), 2);
 }
@@ -108,9 +108,9 @@ TEST_F(PortPagePtyTest, UndoReopensThePortOfTheSheetsOpening) {
     EXPECT_EQ(tavrin::GetPortHandle(2), nullptr);
     EXPECT_EQ(tavrin::GetPortHandle(3), nullptr);
     EXPECT_EQ(BaudOf(1), 9600u);
-    EXPECT_EQ(Live().port, 1);
-    EXPECT_EQ(Live().speed, 9600);
-    EXPECT_EQ(Working().port, 1);
+    EXPECT_EQ(+Live().port, 1);
+    EXPECT_EQ(+Live().speed, 9600);
+    EXPECT_EQ(+Working().port, 1);
     EXPECT_FALSE(page.On(kUndoButton));
     EXPECT_FALSE(page.On(kSaveButton));
     EXPECT_FALSE(page.On(kApplyButton));

@@ -56,15 +56,15 @@ TEST_F(PortPageTest, EditsGoToTheWorkingRecordOnly) {
     page.UserClick(sheet.port, kOddParityRadio);
     page.UserClick(sheet.port, kTwoStopsRadio);
     page.UserSetText(sheet.port, kErrorWordEdit, "65537");  // low 16 bits: 1
-    EXPECT_EQ(Working().port, 4);
-    EXPECT_EQ(Working().speed, 19200);
-    EXPECT_EQ(Working().parity, 'o');
-    EXPECT_EQ(Working().stop, 2);
-    EXPECT_EQ(Working().errorWord, 1);
+    EXPECT_EQ(+Working().port, 4);
+    EXPECT_EQ(+Working().speed, 19200);
+    EXPECT_EQ(+Working().parity, 'o');
+    EXPECT_EQ(+Working().stop, 2);
+    EXPECT_EQ(+Working().errorWord, 1);
     EXPECT_TRUE(page.On(kApplyButton));
-    EXPECT_EQ(Live().port, -1);
-    EXPECT_EQ(Live().speed, 9600);
-    EXPECT_EQ(Live().parity, 'N');
+    EXPECT_EQ(+Live().port, -1);
+    EXPECT_EQ(+Live().speed, 9600);
+    EXPECT_EQ(+Live().parity, 'N');
 }
 
 TEST_F(PortPageTest, ErrorWordsMustLieInTheHostsWords) {
@@ -78,7 +78,7 @@ TEST_F(PortPageTest, ErrorWordsMustLieInTheHostsWords) {
     EXPECT_EQ(page.messages[0].text, "Variables hors zone !");
     EXPECT_EQ(page.messages[0].caption, "Erreur");
     EXPECT_EQ(page.messages[0].icon, platform::MessageIcon::Warning);
-    EXPECT_EQ(Live().errorWord, 0);
+    EXPECT_EQ(+Live().errorWord, 0);
     EXPECT_EQ(page.Text(kErrorWordEdit, 10), "0");  // the live record again
     EXPECT_FALSE(page.On(kApplyButton));
     EXPECT_FALSE(page.On(kSaveButton));
@@ -87,7 +87,7 @@ TEST_F(PortPageTest, ErrorWordsMustLieInTheHostsWords) {
     page.UserSetText(sheet.port, kErrorWordEdit, "14");
     page.UserClick(sheet.port, kApplyButton);
     EXPECT_EQ(page.messages.size(), 1u);
-    EXPECT_EQ(Live().errorWord, 14);
+    EXPECT_EQ(+Live().errorWord, 14);
     EXPECT_TRUE(page.On(kUndoButton));
     EXPECT_TRUE(page.On(kSaveButton));
     page.UserClick(sheet.port, kSaveButton);
@@ -98,7 +98,7 @@ TEST_F(PortPageTest, ErrorWordsMustLieInTheHostsWords) {
     host_.SetOnline(0);
     page.UserSetText(sheet.port, kErrorWordEdit, "60000");
     page.UserClick(sheet.port, kApplyButton);
-    EXPECT_EQ(Live().errorWord, 60000);
+    EXPECT_EQ(+Live().errorWord, 60000);
 }
 
 TEST_F(PortPageTest, ConfirmedSheetAsksToSaveWhatWasApplied) {
@@ -123,7 +123,7 @@ TEST_F(PortPageTest, UnconfirmedEditsAreNeitherAppliedNorAsked) {
     page.UserSetText(sheet.port, kErrorWordEdit, "3");
     CloseSheet(true);  // "Sauver" was never enabled
     EXPECT_TRUE(page.messages.empty());
-    EXPECT_EQ(Live().errorWord, 0);
+    EXPECT_EQ(+Live().errorWord, 0);
     EXPECT_EQ(Stored("halbrun_word_12"), "absent");
 }
 

@@ -124,7 +124,7 @@ TEST_F(ConfigureScriptTest, ConfirmedEditsReachTheInstanceAndTheFile) {
     EXPECT_EQ(request.numfonc, 4);
     EXPECT_EQ(request.varescl, 0x1A0);
     EXPECT_EQ(request.typevarexe, 4);
-    EXPECT_EQ(Live().errorWord, 6);
+    EXPECT_EQ(+Live().errorWord, 6);
     // Both questions answered yes (TERVOLAN_MESSAGE_ANSWER).
     EXPECT_EQ(Stored("tavrin_pc32_varescl_12_0"), "416");
     EXPECT_EQ(Stored("halbrun_word_12"), "6");
