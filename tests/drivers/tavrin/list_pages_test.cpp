@@ -321,4 +321,21 @@ TEST_F(ListPagesTest, DeletionWaitsForTheStepOfAnotherThread) {
     CloseSheet(false);
 }
 
+// A page reached through a window message that the step's own read
+// dispatches: the deletion cannot wait, so it happens at once and the step
+// frees the entry when it ends.
+TEST_F(ListPagesTest, DeletionInsideAStepOfThisThread) {
+    tavrin::AppendRequest(Live())->numescl = 2;
+    TavrinSheet& sheet = OpenSheet();
+    RecordingView& page = Show(sheet.requests, kRequestDialog);
+    ASSERT_TRUE(tavrin::BeginStep());
+    page.UserClick(sheet.requests, kDeleteButton);  // the last request
+    EXPECT_EQ(tavrin::CountEntries(Live(), tavrin::ListKind::Requests), 1);
+    EXPECT_EQ(+Live().requests, +Working().requests);
+    tavrin::EndStep();
+    EXPECT_EQ(Live().requests->numescl, 0);
+    EXPECT_EQ(Live().requests->next, nullptr);
+    CloseSheet(false);
+}
+
 }  // namespace
