@@ -47,7 +47,7 @@ struct TextForm::Slot {
 };
 
 TextForm::TextForm(const SheetSpec& sheet, uint32_t instanceNumber, std::ostream& out)
-    : sheet_(sheet), caption_(SheetCaption(sheet, instanceNumber)), out_(out) {
+    : caption_(SheetCaption(sheet, instanceNumber)), out_(out) {
     for (const PageSpec& page : sheet.pages) {
         slots_.push_back(std::unique_ptr<Slot>(
             new Slot{&page, PageTitle(page), MemoryView(DialogControls(page.dialogId))}));

@@ -60,7 +60,6 @@ private:
     void Render();
     Page& CurrentModel();
 
-    const SheetSpec& sheet_;
     std::string caption_;
     std::ostream& out_;
     std::vector<std::unique_ptr<Slot>> slots_;
