@@ -14,7 +14,7 @@ enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No, Failed };
 
 // text and title are in the library's string encoding (UTF-8 natively,
-// Windows-1252 on Windows).
+// Windows-1252 on Windows). Owned by the calling thread's active window.
 MessageAnswer ShowMessage(const char* text, const char* title, MessageIcon icon,
                           MessageButtons buttons = MessageButtons::Ok);
 // The same, owned by owner (a window handle; nullptr: no owner).
