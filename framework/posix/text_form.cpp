@@ -112,7 +112,8 @@ void TextForm::Render() {
         switch (control.kind) {
             case ControlKind::Label:
             case ControlKind::CentredLabel:
-                pending += pending.empty() ? Plain(control.text) : " " + Plain(control.text);
+                if (!pending.empty()) pending += ' ';
+                pending += Plain(control.text);
                 break;
             case ControlKind::OwnerDrawn: {
                 DrawnText drawn;
