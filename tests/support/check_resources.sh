@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Reads the resources of a built tavrin.dio back as a resource script
-# (windres) and compares its dialogs and string table with
+# Reads the resources of a built driver library back as a resource script
+# (windres) and compares its dialogs and string table with a driver's
 # expected_resources.txt: every control's dialog, id, kind and text, every
-# string, and the Help/About template's size, font and rectangles.
-#   check_resources.sh <windres> <tavrin.dio> <expected_resources.txt>
+# string, and each template's size and font and each control's rectangle,
+# except for the templates named after the file, whose layout is our own.
+#   check_resources.sh <windres> <driver.dio> <expected_resources.txt> [<dialog id>...]
 set -euo pipefail
 windres=$1 library=$2 expected=$3
+shift 3
+own_layout=$(IFS='|'; echo "$*")
 
 # One line per fact, in the expected file's form. windres writes texts as
 # "..." or L"..." with octal escapes for the characters beyond ASCII (their
@@ -42,14 +45,17 @@ function split_line(line,    start, rest) {
     gsub(/ /, "", line)
     return split(line, field, ",")
 }
+# Style bit b (0-based) of a style number.
+function bit(style, b) { return int(style / (2 ^ b)) % 2 }
 function kind_of(keyword, style,    low) {
     if (keyword == "LTEXT") return "label"
+    if (keyword == "CTEXT") return "centred-label"
     if (keyword == "GROUPBOX") return "group"
     if (keyword == "EDITTEXT") return "edit"
     if (keyword == "LISTBOX") return "list"
     if (keyword == "COMBOBOX") return (style % 4 == 3) ? "droplist" : "combobox"
     if (keyword == "AUTORADIOBUTTON") return "radio"
-    if (keyword == "PUSHBUTTON") return "button"
+    if (keyword == "PUSHBUTTON") return bit(style, 15) ? "note" : "button"  # BS_FLAT: a help text
     if (keyword == "DEFPUSHBUTTON") return "default-button"
     return keyword
 }
@@ -73,7 +79,11 @@ function hex(s,    i, v) {
     n = split_line(substr($0, 11))
     # TEXT, id, class, style, x, y, w, h
     gsub(/"/, "", field[3])
-    kind = (field[3] == "BUTTON" && hex(field[4]) % 16 == 11) ? "owner-drawn" : field[3]
+    style = hex(field[4])
+    kind = field[3]
+    if (kind == "BUTTON" && style % 16 == 11) kind = "owner-drawn"
+    # BS_DEFPUSHBUTTON without WS_VISIBLE
+    if (kind == "BUTTON" && style % 16 == 1 && !bit(style, 28)) kind = "hidden-default-button"
     printf "control %s %s %s \"%s\"\n", dialog, field[2], kind, text
     printf "rect %s %s %s %s %s %s\n", dialog, field[2], field[5], field[6], field[7], field[8]
     next
@@ -88,8 +98,12 @@ function hex(s,    i, v) {
 }
 ' | iconv -f latin1 -t utf-8)
 
-# Sizes and rectangles are fixed for the Help/About template only.
-actual=$(grep -v -E '^(size|rect) (10[1-4]) ' <<<"$actual" | grep -v -E '^font (10[1-4]) ' | sort)
+# Sizes, fonts and rectangles of the templates whose layout is our own are
+# not compared.
+if [ -n "$own_layout" ]; then
+    actual=$(grep -v -E "^(size|rect|font) ($own_layout) " <<<"$actual")
+fi
+actual=$(sort <<<"$actual")
 wanted=$(grep -v -E '^(#|$)' "$expected" | sort)
 if [ "$actual" != "$wanted" ]; then
     echo "the library's resources differ from $expected (< wanted, > found):"
