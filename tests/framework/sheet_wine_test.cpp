@@ -5,8 +5,9 @@
 // while online, the centred sheet and its Cancel turned into Close, the
 // fixed-pitch font, the edit filters, the timer, the dialog opened by a
 // double-click and by a button, ended with OK, by the model's refusal and
-// with Escape, and the Help/About variant. A PNG of the page and of the
-// dialog is taken when a screenshot folder is given.
+// with Escape, and the Help/About variant. A PNG of the first and the last
+// page is taken when a screenshot folder is given (the modal dialog's window
+// comes out black in the session's display captures, so it has none).
 //   sheet_wine_test.exe <sheetdemo.dio> [<screenshot folder>]
 #include <windows.h>
 // after windows.h
@@ -203,7 +204,6 @@ void SheetDriver::Everything() {
         s.dialogLine = TextOf(GetDlgItem(dialog, 212));
         SendMessageA(GetDlgItem(dialog, 212), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("robinet"));
         SendMessageA(GetDlgItem(dialog, 211), BM_CLICK, 0, 0);
-        Screenshot(dialog, "sheetdemo-2-dialog");
         SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
         WaitUntilGone(dialog, "the dialog after OK");
     }
@@ -231,7 +231,7 @@ void SheetDriver::Everything() {
     ShowPage(2);
     s.helpNote = TextOf(Item(231));
     s.helpButtonHidden = Item(233) != nullptr && !IsWindowVisible(Item(233));
-    Screenshot(sheet_, "sheetdemo-3-aide");
+    Screenshot(sheet_, "sheetdemo-2-aide");
     CloseSheet();
 }
 
