@@ -16,10 +16,11 @@ namespace framework::sheet {
 
 class ModalDialog;
 
-// The window that owns what a page opens (a message box, a help window).
+// The window that owns what a page or a dialog opens (a message box, a help
+// window).
 enum class WindowRole : uint8_t {
     Sheet,    // the property sheet around the pages
-    Page,     // the page itself
+    Page,     // the page itself; in a modal dialog's view, the dialog
     Control,  // the control the request is about
 };
 
