@@ -110,6 +110,7 @@ int MemoryView::RunDialog(uint16_t templateId, ModalDialog& dialog) {
     if (!answer_ || row == nullptr || row->kind != ControlKind::ModalDialog) return -1;
     MemoryView view(DialogControls(templateId), row != nullptr ? row->text : "");
     view.answer_ = answer_;
+    view.runBy_ = this;
     dialog.Open();
     dialog.OnCreate(view);
     if (!dialog.Ended()) answer_(templateId, dialog, view);
@@ -119,13 +120,19 @@ int MemoryView::RunDialog(uint16_t templateId, ModalDialog& dialog) {
     return *dialog.Ended();
 }
 
-platform::MessageAnswer MemoryView::Message(WindowRole, const char* text, const char* caption,
+platform::MessageAnswer MemoryView::Message(WindowRole owner, const char* text, const char* caption,
                                             platform::MessageIcon icon,
                                             platform::MessageButtons buttons) {
+    if (runBy_ != nullptr) return runBy_->Message(owner, text, caption, icon, buttons);
     return platform::ShowMessage(text, caption, icon, buttons);
 }
 
-void MemoryView::Help(WindowRole, int, platform::HelpCommand command, uint32_t data) {
+void MemoryView::Help(WindowRole owner, int controlId, platform::HelpCommand command,
+                      uint32_t data) {
+    if (runBy_ != nullptr) {
+        runBy_->Help(owner, controlId, command, data);
+        return;
+    }
     platform::OpenHelp(nullptr, HelpPath(), command, data);
 }
 

@@ -26,13 +26,27 @@ using framework::sheet::MemoryView;
 using framework::sheet::ModalDialog;
 using namespace sheetdemo;
 
+// A page's view that keeps the message boxes it is asked for (its dialogs'
+// too) instead of showing them.
+class RecordingView : public MemoryView {
+public:
+    using MemoryView::MemoryView;
+    platform::MessageAnswer Message(framework::sheet::WindowRole owner, const char* text,
+                                    const char*, platform::MessageIcon,
+                                    platform::MessageButtons) override {
+        messages.emplace_back(owner, text);
+        return platform::MessageAnswer::Ok;
+    }
+    std::vector<std::pair<framework::sheet::WindowRole, std::string>> messages;
+};
+
 // The lines page created on its template, as the sheet shows it.
 struct LinesFixture {
     LinesFixture() { page.OnCreate(view); }
     std::vector<std::string> Lines() const { return view.Find(kList)->lines; }
 
     LinesPage page;
-    MemoryView view{DialogControls(kLinesDialog), "Lignes"};
+    RecordingView view{DialogControls(kLinesDialog), "Lignes"};
 };
 
 TEST(SheetDialogs, DoubleClickRunsTheDialogOnTheLineAndTakesWhatItEndsWith) {
@@ -60,6 +74,7 @@ TEST(SheetDialogs, ResultIsWhatTheModelEndsWithAndAnOpenDialogGetsEscape) {
         Answer answer;
         int result;
         const char* line;
+        size_t messages = 0;
     } cases[] = {
         {"OK refused on an empty text, then Cancel",
          [](uint16_t, ModalDialog& d, MemoryView& v) {
@@ -68,7 +83,7 @@ TEST(SheetDialogs, ResultIsWhatTheModelEndsWithAndAnOpenDialogGetsEscape) {
              EXPECT_FALSE(d.Ended().has_value());
              v.UserClick(d, framework::sheet::kDialogCancel);
          },
-         2, " 1  pompe"},
+         2, " 1  pompe", 1},
         {"a result of the model's own",
          [](uint16_t, ModalDialog& d, MemoryView& v) { v.UserClick(d, kEmptyButton); }, 0, " 1  "},
         {"left open: Escape", [](uint16_t, ModalDialog&, MemoryView&) {}, 2, " 1  pompe"},
@@ -82,6 +97,12 @@ TEST(SheetDialogs, ResultIsWhatTheModelEndsWithAndAnOpenDialogGetsEscape) {
         ASSERT_TRUE(f.view.UserClick(f.page, kEditButton));
         EXPECT_EQ(f.view.Text(kResult, 40), "dialogue " + std::to_string(c.result));
         EXPECT_EQ(f.Lines().at(0), c.line);
+        ASSERT_EQ(f.view.messages.size(), c.messages);
+        if (c.messages != 0) {
+            // Owned by the dialog, reported through the page's view.
+            EXPECT_EQ(f.view.messages[0].first, framework::sheet::WindowRole::Page);
+            EXPECT_EQ(f.view.messages[0].second, "Le texte est vide.");
+        }
     }
 }
 

@@ -4,10 +4,11 @@
 // feature of the sheet shell does to the real windows: the page present only
 // while online, the centred sheet and its Cancel turned into Close, the
 // fixed-pitch font, the edit filters, the timer, the dialog opened by a
-// double-click and by a button, ended with OK, by the model's refusal and
-// with Escape, and the Help/About variant. A PNG of the first and the last
-// page is taken when a screenshot folder is given (the modal dialog's window
-// comes out black in the session's display captures, so it has none).
+// double-click and by a button, ended with OK, kept open by the model's
+// refusal (with a message box owned by the dialog), ended with Escape, and
+// the Help/About variant. A PNG of the first and the last page is taken
+// when a screenshot folder is given (the modal dialog's window comes out
+// black in the session's display captures, so it has none).
 //   sheet_wine_test.exe <sheetdemo.dio> [<screenshot folder>]
 #include <windows.h>
 // after windows.h
@@ -64,6 +65,8 @@ struct Seen {
     std::vector<std::string> linesAfterOk;
     std::string resultAfterOk;
     bool refusedStaysOpen = false;
+    std::string message;
+    bool messageOwnedByDialog = false;
     std::string resultAfterEscape;
     std::vector<std::string> linesAfterEscape;
     std::string status, helpNote;
@@ -107,6 +110,8 @@ private:
     }
     void Screenshot(HWND window, const std::string& name);
     void CloseSheet();
+    // Answers the message box that the sheet's thread shows next with OK.
+    void AnswerMessage(HWND owner);
 
     DWORD thread_;
     Seen& seen_;
@@ -165,6 +170,37 @@ void SheetDriver::Screenshot(HWND window, const std::string& name) {
     }
 }
 
+struct BoxSearch {
+    HWND box;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM argument) {
+    auto* search = reinterpret_cast<BoxSearch*>(argument);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (IsWindowVisible(window) && std::string(className) == "#32770" &&
+        GetDlgItem(window, 0xFFFF) != nullptr) {
+        search->box = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void SheetDriver::AnswerMessage(HWND owner) {
+    for (int i = 0; i < 200; ++i) {
+        BoxSearch search{nullptr};
+        EnumThreadWindows(thread_, FindBox, reinterpret_cast<LPARAM>(&search));
+        if (search.box != nullptr) {
+            seen_.messageOwnedByDialog = GetWindow(search.box, GW_OWNER) == owner;
+            seen_.message = TextOf(GetDlgItem(search.box, 0xFFFF));
+            SendMessageA(search.box, WM_COMMAND, IDOK, 0);
+            return;
+        }
+        Sleep(25);
+    }
+    seen_.problems.push_back("no message box appeared");
+}
+
 void SheetDriver::CloseSheet() {
     PostMessageA(sheet_, PSM_PRESSBUTTON, PSBTN_OK, 0);
     WaitUntilGone(sheet_, "the sheet");
@@ -215,7 +251,8 @@ void SheetDriver::Everything() {
     PostMessageA(Item(206), BM_CLICK, 0, 0);
     if (HWND dialog = WaitForDialog("Ligne : pompe")) {
         SendMessageA(GetDlgItem(dialog, 212), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-        SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        AnswerMessage(dialog);
         Sleep(100);
         s.refusedStaysOpen = IsWindow(dialog) != FALSE;
         // Escape: IDCANCEL without a control behind it.
@@ -303,6 +340,8 @@ TEST_F(SheetDemoUnderWine, EveryFeatureOnTheRealWindows) {
     EXPECT_EQ(s.linesAfterOk, (Lines{" 1  pompe", " 2  *robinet", " 3  moteur"}));
     EXPECT_EQ(s.resultAfterOk, "dialogue 1");
     EXPECT_TRUE(s.refusedStaysOpen);
+    EXPECT_EQ(s.message, "Le texte est vide.");
+    EXPECT_TRUE(s.messageOwnedByDialog);
     EXPECT_EQ(s.resultAfterEscape, "dialogue 2");
     EXPECT_EQ(s.linesAfterEscape, s.linesAfterOk);
     EXPECT_EQ(s.status, "en ligne");

@@ -35,7 +35,11 @@ void LineDialog::OnCommand(PageView& view, int id, ControlEvent event) {
     }
     if (event == ControlEvent::Clicked && id == framework::sheet::kDialogOk) {
         const std::string typed = view.Text(kLineEdit, 40);
-        if (typed.empty()) return;  // refused: the dialog stays open
+        if (typed.empty()) {  // refused: the dialog stays open
+            view.Message(WindowRole::Page, "Le texte est vide.", "Ligne",
+                         platform::MessageIcon::Error, platform::MessageButtons::Ok);
+            return;
+        }
         text_ = (view.Checked(kMarked) ? "*" : "") + typed;
     }
     ModalDialog::OnCommand(view, id, event);

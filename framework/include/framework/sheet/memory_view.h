@@ -69,7 +69,9 @@ public:
     int RunDialog(uint16_t templateId, ModalDialog& dialog) override;
     void CentreSheet() override { ++centred_; }
     void CancelToClose() override { cancelIsClose_ = true; }
-    // Natively: platform::ShowMessage and platform::OpenHelp.
+    // Natively: platform::ShowMessage and platform::OpenHelp. The view of a
+    // dialog passes both to the view that ran the dialog, so that a test's
+    // recording view of a page sees its dialogs' messages too.
     platform::MessageAnswer Message(WindowRole owner, const char* text, const char* caption,
                                     platform::MessageIcon icon,
                                     platform::MessageButtons buttons) override;
@@ -127,6 +129,7 @@ private:
     std::map<int, ControlState> states_;
     std::map<int, Timer> timers_;
     DialogAnswer answer_;
+    PageView* runBy_ = nullptr;  // the view that ran this dialog; nullptr for a page
     std::vector<uint16_t> dialogsRun_;
     int centred_ = 0;
     bool cancelIsClose_ = false;
