@@ -124,10 +124,15 @@ void TextForm::RenderControls(MemoryView& view, Page& model) {
         if (id != -1 && !view.Shown(id)) continue;
         switch (control.kind) {
             case ControlKind::Label:
-            case ControlKind::CentredLabel:
+            case ControlKind::CentredLabel: {
+                // The text the page gave it, when it has an id.
+                const std::string text =
+                    id == -1 ? std::string(control.text) : view.Text(id, std::string::npos);
+                if (text.empty()) break;
                 if (!pending.empty()) pending += ' ';
-                pending += Plain(control.text);
+                pending += Plain(text.c_str());
                 break;
+            }
             case ControlKind::OwnerDrawn: {
                 DrawnText drawn;
                 if (!model.TextToDraw(id, drawn)) break;
@@ -289,7 +294,8 @@ bool TextForm::Step(MemoryView& view, Page& model, bool inDialog, Outcome& outco
     } else if (!failure_.empty()) {
         outcome = Outcome::Failed;  // a dialog the command opened failed
     }
-    if (outcome == Outcome::Continue && interactive_ &&
+    const bool closed = inDialog && static_cast<ModalDialog&>(model).Ended().has_value();
+    if (outcome == Outcome::Continue && interactive_ && !closed &&
         line.find_first_not_of(" \t") != std::string::npos && line.rfind("show", 0) != 0) {
         Execute("show", view, model, inDialog, error);
     }

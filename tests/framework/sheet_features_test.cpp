@@ -237,11 +237,14 @@ TEST(SheetTextForm, ADialogIsANestedFormWithItsOwnOkAndCancel) {
                                 "type 212 bouchon\n"
                                 "ok\n"
                                 "wait 600\n"
+                                "show\n"
                                 "ok\n");
     EXPECT_EQ(run.result, 1) << run.out;
     EXPECT_EQ(sheet.lines.Lines().at(0), "bouchon");
     EXPECT_EQ(sheet.lines.Ticks(), 2);
     EXPECT_NE(run.out.find(" ==== Ligne : pompe ===="), std::string::npos) << run.out;
+    // Labels show what the page wrote into them.
+    EXPECT_NE(run.out.find("dialogue 1"), std::string::npos) << run.out;
 }
 
 TEST(SheetTextForm, AFaultInADialogOrTheInputEndingThereClosesTheSheet) {
