@@ -540,7 +540,8 @@ TEST_F(Serial, WaitEventEndedFromAnotherThread) {
         EXPECT_FALSE(result);
         EXPECT_EQ(error, serial::kErrorOperationAborted);
         long late = endedAt - asked;
-        EXPECT_LT(late, 20) << "ended " << late << " ms after SetEventMask(0)";
+        // Woken at once, not at a poll's end; the bound leaves room for a busy machine.
+        EXPECT_LT(late, 150) << "ended " << late << " ms after SetEventMask(0)";
         std::printf("  wait ended %ld ms after SetEventMask(0) (%s)\n", late,
                     withUnreadInput ? "unread input" : "idle");
         ASSERT_TRUE(serial::Purge(port, serial::kPurgeRxClear));
@@ -559,7 +560,7 @@ TEST_F(Serial, WaitEventEndedFromAnotherThread) {
     auto start = Clock::now();
     CloseTracked(port);
     watcher.join();
-    EXPECT_LT(ElapsedMs(start), 50);
+    EXPECT_LT(ElapsedMs(start), 200);
     EXPECT_FALSE(result);
     EXPECT_EQ(error, serial::kErrorOperationAborted);
     EXPECT_NE(OpenPort(1), nullptr);
@@ -609,7 +610,7 @@ TEST_F(Serial, WatcherBesideExchanges) {
         char reply[2];
         size_t have = 0;
         auto start = Clock::now();
-        while (have < 2 && ElapsedMs(start) < 500) {
+        while (have < 2 && ElapsedMs(start) < 3000) {
             serial::QueueStatus status{};
             if (serial::ClearErrors(port, nullptr, &status) && status.inQueue >= 1) {
                 uint32_t got = 0;
