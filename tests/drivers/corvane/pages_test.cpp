@@ -20,6 +20,7 @@
 #include "pages/request_line.h"
 #include "pages/variable_text.h"
 #include "platform/message_box.h"
+#include "platform/resources.h"
 #include "test_host.h"
 
 namespace {
@@ -93,23 +94,32 @@ TEST(VariableText, ReadingATypedName) {
     }
 }
 
+// The header line of the string table with one byte per character, as the
+// fixed-pitch list shows it ("N°" is two columns).
+std::string HeaderByColumn() {
+    char text[128];
+    platform::LoadStringResource(kHeaderText, text, sizeof text);
+    std::string columns;
+    for (const char* c = text; *c != 0; ++c) {
+        if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80) columns += *c;  // UTF-8 lead bytes
+    }
+    return columns;
+}
+
 TEST(RequestLine, FieldsAtFixedColumnsUnderTheHeader) {
-    const std::string header =
-        Table(u8"N°  Fonction       Canal Equi. Adresse   Nb    Var.   Status Déclenchement");
     const ExchangeRequest request{10, 2, 5, 10, 100, M(100), O(3), M(200)};
     const std::string line = RequestLine(0, request, FunctionTable::Read);
     EXPECT_EQ(line, "  1 readword       2     5     100       10    M0100  M0200  O0003");
-    // Each word of the header stands over its column (the header counts "N°"
-    // as two characters, as the fixed-pitch list shows it).
-    const std::string narrowHeader = Table(
-        u8"N   Fonction       Canal Equi. Adresse   Nb    "
-        u8"Var.   Status Declenchement");
-    for (const char* word : {"Fonction", "Canal", "Equi.", "Adresse", "Nb", "Var.", "Status"}) {
-        const size_t column = narrowHeader.find(word);
+    // Each word of the header starts over its field.
+    const std::string header = HeaderByColumn();
+    for (const char* word :
+         {"Fonction", "Canal", "Equi.", "Adresse", "Nb", "Var.", "Status", "clenchement"}) {
+        size_t column = header.find(word);
+        ASSERT_NE(column, std::string::npos) << word;
+        if (std::string(word) == "clenchement") column -= 2;  // "Dé"
         EXPECT_NE(line[column], ' ') << word;
         EXPECT_EQ(line[column - 1], ' ') << word;
     }
-    EXPECT_NE(header.find("Déclenchement"), std::string::npos);
 
     struct Case {
         size_t index;
