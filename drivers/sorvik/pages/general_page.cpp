@@ -53,6 +53,22 @@ void MarkStations(SorvikInstance& instance) {
     }
 }
 
+// The page shown again after each value the check corrects.
+struct RefreshTarget {
+    GeneralPage* page;
+    PageView* view;
+    static void Run(void* target) {
+        auto* t = static_cast<RefreshTarget*>(target);
+        t->page->Fill(*t->view);
+    }
+};
+
+bool CheckOnPage(GeneralPage& page, PageView& view, SorvikInstance& instance) {
+    PageMessages owner(view);
+    RefreshTarget target{&page, &view};
+    return CheckSettings(owner, instance, {&RefreshTarget::Run, &target});
+}
+
 }  // namespace
 
 void GeneralPage::OnCreate(PageView& view) {
@@ -143,26 +159,6 @@ bool GeneralPage::Take(PageView& view, int id) {
     }
     return false;
 }
-
-namespace {
-
-// The page shown again after each value the check corrects.
-struct RefreshTarget {
-    GeneralPage* page;
-    PageView* view;
-    static void Run(void* target) {
-        auto* t = static_cast<RefreshTarget*>(target);
-        t->page->Fill(*t->view);
-    }
-};
-
-bool CheckOnPage(GeneralPage& page, PageView& view, SorvikInstance& instance) {
-    PageMessages owner(view);
-    RefreshTarget target{&page, &view};
-    return CheckSettings(owner, instance, {&RefreshTarget::Run, &target});
-}
-
-}  // namespace
 
 void GeneralPage::SaveChecked(PageView& view) {
     if (!CheckOnPage(*this, view, instance_)) return;

@@ -12,17 +12,23 @@ namespace sorvik::pages {
 using framework::sheet::PageView;
 
 void StatusPage::OnCreate(PageView& view) {
+    ShowNumbers(view, instance_.worderr);
+    view.StartTimer(kRefreshTimer, kRefreshMs);
+}
+
+void StatusPage::ShowNumbers(PageView& view, uint16_t first) {
     for (uint32_t k = 0; k < kStatusWordCount; ++k) {
         char number[24];
-        std::snprintf(number, sizeof number, "M%.4u :", instance_.worderr + k);
+        std::snprintf(number, sizeof number, "M%.4u :", first + k);
         view.SetText(kStatusNumberFields[k], number);
     }
-    view.StartTimer(kRefreshTimer, kRefreshMs);
+    shownFirst_ = first;
 }
 
 // A word beyond the host's table is shown as "----": it is never read.
 void StatusPage::OnTimer(PageView& view, int timerId) {
     if (timerId != kRefreshTimer) return;
+    if (instance_.worderr != shownFirst_) ShowNumbers(view, instance_.worderr);
     const framework::HostContext* context = framework::CurrentContext();
     for (uint32_t k = 0; k < kStatusWordCount; ++k) {
         const int64_t word = int64_t{instance_.worderr} + k;

@@ -1,5 +1,7 @@
 // The Status page (present while the host is online): the six status words
 // with their numbers, refreshed every 300 ms from the host's word table.
+// When the general page moves the status words, the numbers follow at the
+// next refresh, so that each value stays beside its own number.
 #pragma once
 
 #include "framework/sheet/page.h"
@@ -19,7 +21,11 @@ public:
     void OnDestroy(framework::sheet::PageView& view) override;
 
 private:
+    // The six numbers from first on.
+    void ShowNumbers(framework::sheet::PageView& view, uint16_t first);
+
     const SorvikInstance& instance_;
+    uint16_t shownFirst_ = 0;  // the first word number on show
 };
 
 }  // namespace sorvik::pages

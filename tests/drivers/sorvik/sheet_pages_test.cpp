@@ -58,6 +58,12 @@ TEST_F(SorvikSheetTest, StatusPageShowsTheSixWordsEvery300Ms) {
     rig.host.Word(202) = 0x1234;
     page.AdvanceClock(sheet.status, 300);
     EXPECT_EQ(page.Text(kStatusValueFields[2], 16), "1234");
+    // The general page moved the status words: numbers and values follow.
+    use->worderr = 202;
+    page.AdvanceClock(sheet.status, 300);
+    EXPECT_EQ(page.Text(kStatusNumberFields[0], 16), "M0202 :");
+    EXPECT_EQ(page.Text(kStatusValueFields[0], 16), "1234");
+    EXPECT_EQ(page.Text(kStatusNumberFields[5], 16), "M0207 :");
     sheet.status.OnDestroy(page);
     EXPECT_EQ(page.TimerPeriod(kRefreshTimer), 0u);
 }
