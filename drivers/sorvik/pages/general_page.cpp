@@ -1,6 +1,7 @@
 #include "general_page.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "check_settings.h"
