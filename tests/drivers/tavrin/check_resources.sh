@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Reads the resources of a built tavrin.dio back as a resource script
-# (windres) and compares its dialogs and string table with
-# expected_resources.txt: every control's dialog, id, kind and text, every
-# string, and the Help/About template's size, font and rectangles.
-#   check_resources.sh <windres> <tavrin.dio> <expected_resources.txt>
+# Reads the resources of a built driver library back as a resource script
+# (windres) and compares its dialogs and string table with an expected
+# file: every control's dialog, id, kind and text, every string, and the
+# size, font and rectangles of the templates whose layout is fixed. The
+# layout of the dialogs whose ids match <free dialogs> (an extended regular
+# expression; default 10[1-4], tavrin's own pages) is ours and not compared.
+#   check_resources.sh <windres> <library> <expected_resources.txt> [<free dialogs>]
 set -euo pipefail
-windres=$1 library=$2 expected=$3
+windres=$1 library=$2 expected=$3 free=${4:-10[1-4]}
 
 # One line per fact, in the expected file's form. windres writes texts as
 # "..." or L"..." with octal escapes for the characters beyond ASCII (their
@@ -44,6 +46,8 @@ function split_line(line,    start, rest) {
 }
 function kind_of(keyword, style,    low) {
     if (keyword == "LTEXT") return "label"
+    if (keyword == "CTEXT") return "centred-label"
+    if (keyword == "AUTOCHECKBOX") return "check"
     if (keyword == "GROUPBOX") return "group"
     if (keyword == "EDITTEXT") return "edit"
     if (keyword == "LISTBOX") return "list"
@@ -88,8 +92,8 @@ function hex(s,    i, v) {
 }
 ' | iconv -f latin1 -t utf-8)
 
-# Sizes and rectangles are fixed for the Help/About template only.
-actual=$(grep -v -E '^(size|rect) (10[1-4]) ' <<<"$actual" | grep -v -E '^font (10[1-4]) ' | sort)
+# Sizes, fonts and rectangles of the free dialogs are left out.
+actual=$(grep -v -E "^(size|rect|font) ($free) " <<<"$actual" | sort)
 wanted=$(grep -v -E '^(#|$)' "$expected" | sort)
 if [ "$actual" != "$wanted" ]; then
     echo "the library's resources differ from $expected (< wanted, > found):"

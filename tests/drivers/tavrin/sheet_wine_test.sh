@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs sheet_wine_test.exe in the build tree's Wine session and takes the
-# screenshots it asks for: for each <name>.request (x y width height of the
-# sheet on the screen) it captures the session's display with xwd, crops it
-# to the sheet into <name>.png and removes the request.
-#   sheet_wine_test.sh <wine-run.sh> <sheet_wine_test.exe> <tavrin.dio> <build dir> <screenshot folder>
+# Runs a driver's sheet test program (tavrin's, sorvik's) in the build
+# tree's Wine session and takes the screenshots it asks for: for each
+# <name>.request (x y width height of a window on the screen) it captures the
+# session's display with xwd, crops it to the window into <name>.png and
+# removes the request.
+#   sheet_wine_test.sh <wine-run.sh> <test program> <driver library> <build dir> <screenshot folder>
 set -u
 wine_run=$1 program=$2 library=$3 build=$4 shots=$5
 
