@@ -190,8 +190,9 @@ void CheckAllocations(uint32_t cycles) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-    if (!benchsupport::AllocationCounterWorks()) {
-        std::fprintf(stderr, "corvane_bench: the allocation counter does not see allocations\n");
+    if (const std::string misses = benchsupport::AllocationCounterMisses(); !misses.empty()) {
+        std::fprintf(stderr, "corvane_bench: the allocation counter does not see: %s\n",
+                     misses.c_str());
         return 1;
     }
     CheckAllocations(10000);
