@@ -1,4 +1,5 @@
-# tervolan_add_driver(<name> SOURCES ... STRINGS <strings.inc> [SETTINGS ...])
+# tervolan_add_driver(<name> SOURCES ... STRINGS <strings.inc> [DIALOGS <dialogs.inc>]
+#                     [SETTINGS ...])
 #
 # Builds:
 #   <name>_settings (with SETTINGS) a static library with the driver's settings
@@ -13,11 +14,27 @@
 #                   natively.
 # The strings file is the one source of the driver's texts: it becomes the
 # STRINGTABLE resource on Windows and a table in the code natively. Each line
-# of it reads DRIVER_STRING(id, "text"), in UTF-8.
+# of it reads DRIVER_STRING(id, "text"), in UTF-8. The dialogs file, likewise,
+# is the one source of the driver's dialog templates: DIALOGEX resources on
+# Windows, the table framework::sheet::kDialogControls in <name>_strings
+# (read by the native text form and by tests); its lines are described in
+# framework/include/framework/sheet/dialog_table.h.
 function(tervolan_add_driver name)
-  cmake_parse_arguments(D "" "STRINGS" "SOURCES;SETTINGS" ${ARGN})
+  cmake_parse_arguments(D "" "STRINGS;DIALOGS" "SOURCES;SETTINGS" ${ARGN})
   get_filename_component(strings_file ${D_STRINGS} ABSOLUTE)
   set(gen_dir ${CMAKE_CURRENT_BINARY_DIR}/${name}_generated)
+  set(sheet_include ${PROJECT_SOURCE_DIR}/framework/include/framework/sheet)
+  set(dialog_rows "")
+  set(dialog_resources "")
+  set(resource_inputs ${strings_file})
+  if(D_DIALOGS)
+    get_filename_component(dialogs_file ${D_DIALOGS} ABSOLUTE)
+    list(APPEND resource_inputs ${dialogs_file} ${sheet_include}/dialog_resources.rc.h)
+    set(dialog_rows "#include \"${dialogs_file}\"\n")
+    set(dialog_resources
+        "#include <windows.h>\n#include \"${sheet_include}/dialog_resources.rc.h\"\n"
+        "#include \"${dialogs_file}\"\n")
+  endif()
 
   add_library(${name}_core STATIC ${D_SOURCES})
   target_link_libraries(${name}_core PUBLIC framework platform)
@@ -32,15 +49,20 @@ function(tervolan_add_driver name)
   set(table_source ${gen_dir}/${name}_strings.cpp)
   file(WRITE ${table_source}.in
     "#include \"platform/resources.h\"\n"
+    "#include \"framework/sheet/dialog_rows.h\"\n"
     "#define DRIVER_STRING(id, text) {id, text},\n"
     "namespace platform {\n"
     "const StringResource kStringResources[] = {\n#include \"${strings_file}\"\n};\n"
     "const size_t kStringResourceCount = sizeof(kStringResources) / sizeof(kStringResources[0]);\n"
+    "}\n"
+    "namespace framework::sheet {\n"
+    "const DialogControl kDialogControls[] = {\n${dialog_rows}TV_END()};\n"
+    "const size_t kDialogControlCount = sizeof(kDialogControls) / sizeof(kDialogControls[0]);\n"
     "}\n")
   configure_file(${table_source}.in ${table_source} COPYONLY)
-  set_source_files_properties(${table_source} PROPERTIES OBJECT_DEPENDS ${strings_file})
+  set_source_files_properties(${table_source} PROPERTIES OBJECT_DEPENDS "${resource_inputs}")
   add_library(${name}_strings OBJECT ${table_source})
-  target_link_libraries(${name}_strings PRIVATE platform)
+  target_link_libraries(${name}_strings PRIVATE platform framework_headers)
   if(WIN32)
     # Texts in the code are UTF-8 so that tests compare them as written.
     target_compile_options(${name}_strings PRIVATE -fexec-charset=UTF-8)
@@ -51,9 +73,10 @@ function(tervolan_add_driver name)
     file(WRITE ${resource_file}.in
       "#pragma code_page(65001)\n"
       "#define DRIVER_STRING(id, text) id, text\n"
-      "STRINGTABLE\nBEGIN\n#include \"${strings_file}\"\nEND\n")
+      "STRINGTABLE\nBEGIN\n#include \"${strings_file}\"\nEND\n"
+      ${dialog_resources})
     configure_file(${resource_file}.in ${resource_file} COPYONLY)
-    set_source_files_properties(${resource_file} PROPERTIES OBJECT_DEPENDS ${strings_file})
+    set_source_files_properties(${resource_file} PROPERTIES OBJECT_DEPENDS "${resource_inputs}")
     add_library(${name} SHARED ${resource_file})
   else()
     add_library(${name} SHARED $<TARGET_OBJECTS:${name}_strings>)
@@ -88,9 +111,12 @@ function(tervolan_add_driver name)
     set_target_properties(${name} PROPERTIES SUFFIX ".dio")
     target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -static
                         -Wl,--exclude-all-symbols)
-    # Exactly one export, undecorated.
+    # Exactly one export, undecorated; imports from the system's libraries
+    # only: the runtime, and the user interface of the configuration sheets.
     add_test(NAME ${name}_exports
              COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:${name}> -DOBJDUMP=${CMAKE_OBJDUMP}
-                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckExports.cmake)
+                     -DEXPECTED=DriverEntry
+                     "-DIMPORTS=KERNEL32.dll;msvcrt.dll;USER32.dll;GDI32.dll;COMCTL32.dll"
+                     -P ${PROJECT_SOURCE_DIR}/cmake/CheckExportList.cmake)
   endif()
 endfunction()

@@ -36,3 +36,6 @@ else
     echo "=== corvane: exchange requests through the APPLICOM stand-in, channel 1 a libmodbus TCP server"
 fi
 bash scripts/demo-corvane.sh "${flag[@]}"
+echo
+echo "=== sorvik: remote I/O through a simulated SV-PC card at \$300"
+bash scripts/demo-sorvik.sh "${flag[@]}"

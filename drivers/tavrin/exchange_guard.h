@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "tavrin_instance.h"
 
@@ -33,6 +34,22 @@ void EndStep();
 // entry's memory is released when the step ends). Returns true when an entry
 // was removed, false when the list was empty.
 bool DeleteEntry(TavrinInstance& instance, ListKind list, int32_t position);
+
+// Runs edit(data) exclusive of steps and deletions as DeleteEntry runs a
+// deletion: after the running step of another thread has ended (no step
+// starts meanwhile), and inside this thread's own step at once. A page uses it
+// to delete an entry and pass the new list heads to the live record in one go,
+// so that no step of another thread sees the live record still holding the
+// entry. Inside edit, entries are deleted with RemoveEntryHeld (DeleteEntry
+// there would wait for itself).
+void ExclusiveOfSteps(void (*edit)(void* data), void* data);
+template <class Edit>
+void ExclusiveOfSteps(Edit&& edit) {
+    ExclusiveOfSteps([](void* data) { (*static_cast<std::remove_reference_t<Edit>*>(data))(); },
+                     &edit);
+}
+// DeleteEntry's deletion, for use inside ExclusiveOfSteps only.
+bool RemoveEntryHeld(TavrinInstance& instance, ListKind list, int32_t position);
 
 bool StepBusy();
 bool DeleteBusy();

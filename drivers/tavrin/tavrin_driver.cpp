@@ -3,14 +3,8 @@
 #include "exchange_cycle.h"
 #include "framework/driver.h"
 #include "instance_settings.h"
+#include "pages/tavrin_sheet.h"
 #include "tavrin_instance.h"
-
-namespace {
-
-// The configuration pages are not part of this build: the sheet cannot open.
-int32_t ShowSheet(framework::WindowHandle, framework::SheetContext*, uint32_t) { return -1; }
-
-}  // namespace
 
 FRAMEWORK_DEFINE_DRIVER(tavrin::kRecordSize, tavrin::kNumberOffset, tavrin::kCapacity, "TAVRIN.HLP",
                         {
@@ -26,5 +20,5 @@ FRAMEWORK_DEFINE_DRIVER(tavrin::kRecordSize, tavrin::kNumberOffset, tavrin::kCap
                             .createAndLoad = tavrin::LoadInstance,
                             .saveParameters = tavrin::SaveInstance,
                             .closeInstance = tavrin::CloseInstance,
-                            .showSheet = ShowSheet,
+                            .showSheet = tavrin::pages::ShowSheet,
                         })

@@ -23,6 +23,10 @@ std::string EnvironmentHelp() {
                            TERVOLAN.INI (default: /etc/tervolan)
   TERVOLAN_MESSAGE_ANSWER  the answer, yes or no, to a driver's question when no
                            terminal can ask it (default: no; --answer sets it)
+  TERVOLAN_CONFIGURE_SCRIPT
+                           the commands of a driver's configuration form, when
+                           there is no terminal to type them (--configure-script
+                           sets it)
   TERVOLAN_APPLICOM_LIBRARY
                            the card library corvane loads (default:
                            libapplicom.so on the loader's path)

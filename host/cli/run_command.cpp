@@ -93,7 +93,7 @@ refhost::RunPlan PlanOf(const RunOptions& o) {
     plan.instances.clear();
     for (uint32_t k = 0; k < o.uses; ++k) plan.instances.push_back(o.instance + k);
     plan.load = o.load;
-    plan.configure = o.configure;
+    plan.configure = o.configure.configure;
     plan.save = o.save;
     plan.start = !o.noStart;
     plan.cycles = o.cyclesGiven ? o.cycles : 0;
@@ -109,7 +109,8 @@ refhost::RunPlan PlanOf(const RunOptions& o) {
 
 }  // namespace
 
-int RunHost(const RunOptions& o) {
+int RunHost(RunOptions o) {
+    if (!PrepareConfigure(o.configure)) return kBadArgument;
     // HostService codes 0 to 3 reach the simulated cards, else plain memory.
     std::unique_ptr<svpc::IoSpaceBus> cardBus;
     if (!o.cards.empty() || !o.cardScenario.empty()) {

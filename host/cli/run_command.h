@@ -6,6 +6,6 @@
 
 namespace hostcli {
 
-int RunHost(const RunOptions& options);
+int RunHost(RunOptions options);
 
 }  // namespace hostcli

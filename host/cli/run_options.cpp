@@ -35,7 +35,7 @@ RunOptionSet::RunOptionSet(CLI::App& app, RunOptions& o) : options_(o) {
         ->capture_default_str();
     app.add_option("--params", o.params, "project parameter file")->capture_default_str();
     app.add_flag("--load", o.load, "create with CreateAndLoad instead of CreateDefault");
-    app.add_flag("--configure", o.configure, "send Configure after creating");
+    AddConfigureOptions(app, o.configure);
     app.add_flag("--save", o.save, "send SaveParameters after creating (and configuring)");
     cycles_ = app.add_option("--cycles", o.cycles,
                              "cycles to run (0: none); without --cycles and --duration the "
@@ -102,7 +102,8 @@ int ParseRunOptions(int argc, char** argv, RunOptions& options) {
         "  tervolan-host check --help: checks a parameter file instead",
         "tervolan-host"};
     RunOptionSet optionSet(app, options);
-    app.footer(EnvironmentHelp() + "\n" + ExitStatusHelp() + "\n" + svpc::CardOptionsHelp());
+    app.footer(EnvironmentHelp() + "\n" + ExitStatusHelp() + "\n" + svpc::CardOptionsHelp() +
+               ConfigureHelp());
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

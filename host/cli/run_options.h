@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "configure_options.h"
 #include "refhost/host_variables.h"
 
 namespace hostcli {
@@ -15,7 +16,7 @@ struct RunOptions {
     uint32_t instance = 1;
     std::string params = "./tervolan-params.ini";
     bool load = false;
-    bool configure = false;
+    ConfigureOptions configure;
     bool save = false;
     uint32_t cycles = 0;
     uint32_t durationMs = 0;

@@ -2,9 +2,11 @@
 
 #include <ctime>
 
+#include "system_clock.h"
+
 namespace platform {
 
-uint32_t TickCount() {
+uint32_t SystemTickCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const uint64_t ms =
@@ -19,7 +21,7 @@ uint64_t MicrosecondCount() {
            static_cast<uint64_t>(now.tv_nsec) / 1000u;
 }
 
-void SleepMs(uint32_t milliseconds) {
+void SystemSleepMs(uint32_t milliseconds) {
     timespec wait{static_cast<time_t>(milliseconds / 1000u),
                   static_cast<long>(milliseconds % 1000u) * 1000000L};
     while (nanosleep(&wait, &wait) != 0) {

@@ -20,6 +20,8 @@ extern "C" void OnStopSignal(int) {
 
 bool OutputIsAnsiTerminal() { return isatty(STDOUT_FILENO) != 0; }
 
+bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+
 uint32_t TerminalColumns() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0) return size.ws_col;

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "system_messages.h"
+
 namespace platform {
 
 namespace {
@@ -24,6 +26,8 @@ const char* IconWord(MessageIcon icon) {
             return "warning";
         case MessageIcon::Question:
             return "question";
+        case MessageIcon::None:
+            return "message";
     }
     return "message";
 }
@@ -43,8 +47,8 @@ MessageAnswer AskOnTerminal() {
 
 }  // namespace
 
-MessageAnswer ShowMessage(const char* text, const char* title, MessageIcon icon,
-                          MessageButtons buttons) {
+MessageAnswer SystemShowMessage(void* /*owner*/, const char* text, const char* title,
+                                MessageIcon icon, MessageButtons buttons) {
     std::fprintf(stderr, "[%s] %s: %s\n", IconWord(icon), title ? title : "", text ? text : "");
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     const char* preset = std::getenv("TERVOLAN_MESSAGE_ANSWER");
@@ -52,6 +56,13 @@ MessageAnswer ShowMessage(const char* text, const char* title, MessageIcon icon,
     const MessageAnswer answer = StartsWithYes(preset) ? MessageAnswer::Yes : MessageAnswer::No;
     std::fprintf(stderr, "  -> %s\n", answer == MessageAnswer::Yes ? "oui" : "non");
     return answer;
+}
+
+void SystemBeep() {
+    if (isatty(STDERR_FILENO)) {
+        std::fputc('\a', stderr);
+        std::fflush(stderr);
+    }
 }
 
 }  // namespace platform

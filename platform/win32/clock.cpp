@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include "system_clock.h"
+
 namespace platform {
 
-uint32_t TickCount() { return GetTickCount(); }
+uint32_t SystemTickCount() { return GetTickCount(); }
 
 uint64_t MicrosecondCount() {
     static const uint64_t frequency = [] {
@@ -19,6 +21,6 @@ uint64_t MicrosecondCount() {
     return counts / frequency * 1000000u + counts % frequency * 1000000u / frequency;
 }
 
-void SleepMs(uint32_t milliseconds) { Sleep(milliseconds); }
+void SystemSleepMs(uint32_t milliseconds) { Sleep(milliseconds); }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "system_messages.h"
+
 namespace platform {
 
 namespace {
@@ -16,17 +18,19 @@ UINT IconStyle(MessageIcon icon) {
             return MB_ICONWARNING;
         case MessageIcon::Question:
             return MB_ICONQUESTION;
+        case MessageIcon::None:
+            return 0;
     }
     return 0;
 }
 
 }  // namespace
 
-MessageAnswer ShowMessage(const char* text, const char* title, MessageIcon icon,
-                          MessageButtons buttons) {
+MessageAnswer SystemShowMessage(void* owner, const char* text, const char* title, MessageIcon icon,
+                                MessageButtons buttons) {
     const UINT style =
         MB_SETFOREGROUND | IconStyle(icon) | (buttons == MessageButtons::YesNo ? MB_YESNO : MB_OK);
-    switch (MessageBoxA(GetActiveWindow(), text, title, style)) {
+    switch (MessageBoxA(static_cast<HWND>(owner), text, title, style)) {
         case IDOK:
             return MessageAnswer::Ok;
         case IDYES:
@@ -37,5 +41,7 @@ MessageAnswer ShowMessage(const char* text, const char* title, MessageIcon icon,
             return MessageAnswer::Failed;
     }
 }
+
+void SystemBeep() { MessageBeep(MB_OK); }
 
 }  // namespace platform

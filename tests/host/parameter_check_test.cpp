@@ -85,6 +85,33 @@ TEST(ParameterCheckTest, TheDamagedExampleGivesEveryWarningItWasMadeFor) {
     EXPECT_EQ(std::filesystem::last_write_time(path), before);
 }
 
+TEST(ParameterCheckTest, TheSorvikDamagedExampleGivesEveryWarningItWasMadeFor) {
+    const refhost::DriverPlugin* sorvik = refhost::FindPlugin("sorvik");
+    ASSERT_NE(sorvik, nullptr);
+    const std::string path = std::string(TERVOLAN_EXAMPLES) + "/sorvik-damaged.ini";
+    const refhost::CheckResult result = refhost::CheckParameterFile(*sorvik, path, {});
+    ASSERT_EQ(result.uses.size(), 2u);
+    ExpectFindings(result, {
+                               {"station-count", 1, "sorvik_pc32_nbstation_1"},
+                               {"card-address", 1, "sorvik_pc32_adr_1"},
+                               {"watchdog", 1, "sorvik_pc32_wd_1"},
+                               {"outside-host-table", 1, "status words 252"},
+                               {"module-type", 1, "sorvik_pc32_confmodule_1 address 82"},
+                               {"analog-group", 1, "sorvik_pc32_confmodule_1 group 84"},
+                               {"hex-list", 2, "sorvik_pc32_confstation_2"},
+                               {"not-a-number", 2, "sorvik_pc32_wd_2"},
+                               {"number-cut", 2, "sorvik_pc32_boolout_2"},
+                               {"overlap", 2, "sorvik_pc32_wordinp_2"},
+                               {"outside-host-table", 2, "digital input modules"},
+                               {"outside-host-table", 2, "digital output modules"},
+                           });
+    // The demo file is clean.
+    EXPECT_TRUE(refhost::CheckParameterFile(*sorvik,
+                                            std::string(TERVOLAN_EXAMPLES) + "/sorvik-demo.ini", {})
+                    .findings.Warnings()
+                    .empty());
+}
+
 TEST(ParameterCheckTest, TheDemoFileOnlyHoldsTheLineByDesign) {
     const refhost::CheckResult result = refhost::CheckParameterFile(
         Tavrin(), std::string(TERVOLAN_EXAMPLES) + "/tavrin-demo.ini", {});

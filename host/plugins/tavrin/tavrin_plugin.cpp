@@ -82,8 +82,10 @@ public:
                 if (result < 0) return "the parameter file could not be written";
                 return {};
             case framework::Configure:
-                if (result < 0) return "no configuration sheet was shown";
-                return {};
+                if (result == 0) return "sheet cancelled";
+                if (result > 0) return "sheet confirmed";
+                return "the sheet did not open (natively: no terminal and no "
+                       "--configure-script), or its script failed";
             default:
                 return {};
         }

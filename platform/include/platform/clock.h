@@ -16,4 +16,20 @@ uint64_t MicrosecondCount();
 
 void SleepMs(uint32_t milliseconds);
 
+// Where TickCount and SleepMs take their time. By default the system's tick
+// counter and sleep; a test may put a clock of its own in their place (a
+// simulated one, on which a wait of seconds costs no real time). Process-wide;
+// MicrosecondCount always reads the system's clock.
+class TickClock {
+public:
+    virtual uint32_t TickCount() = 0;
+    virtual void SleepMs(uint32_t milliseconds) = 0;
+
+protected:
+    ~TickClock() = default;
+};
+
+// clock nullptr: the system's clock again. The clock must outlive its use.
+void SetTickClock(TickClock* clock);
+
 }  // namespace platform

@@ -12,6 +12,9 @@ namespace platform {
 // sequences, which are switched on here).
 bool OutputIsAnsiTerminal();
 
+// Standard input is a terminal (or a console) that a user types into.
+bool InputIsTerminal();
+
 // Columns of the terminal of standard output (TIOCGWINSZ, the console's
 // window), else the number in COLUMNS, else 0 (unknown). Asked again at each
 // call, so that a resized window is followed.

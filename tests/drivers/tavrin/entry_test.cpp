@@ -36,8 +36,6 @@ TEST(TavrinEntry, CommandsBeforeTheStartAndTheSheet) {
     EXPECT_EQ(+record.started, 0);
     EXPECT_EQ(+record.phase, 0);
     EXPECT_EQ(+record.expectedLength, 0);
-    // The configuration pages are not built: the sheet does not open.
-    EXPECT_EQ(call(framework::Configure), -1);
     EXPECT_EQ(call(framework::Close), 0);
     EXPECT_EQ(framework::LiveCount(), 0u);
 }

@@ -1,0 +1,40 @@
+// The last page of every sheet: the driver's name and version on an
+// owner-drawn button, and a button that opens the driver's help file.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/sheet/page.h"
+
+namespace framework::sheet {
+
+struct HelpAboutSpec {
+    int drawnButtonId;  // the owner-drawn button that shows the version
+    uint32_t textId;    // string table text put before the version
+    int major;          // version, shown " %d.%.2d"
+    int minor;
+    int helpButtonId;      // opens the help file's contents
+    WindowRole helpOwner;  // the window that owns the help (Sheet or Page)
+};
+
+inline constexpr uint32_t kVersionTextSize = 200;  // bytes read of the text
+
+class HelpAboutPage : public Page {
+public:
+    explicit HelpAboutPage(const HelpAboutSpec& spec) : spec_(spec) {}
+
+    void OnCreate(PageView& view) override;
+    void OnCommand(PageView& view, int id, ControlEvent event) override;
+    // The text of the owner-drawn button, at its top-left corner.
+    bool TextToDraw(int id, DrawnText& out) override;
+    // This page answers help requests on its controls with nothing.
+    void OnHelpRequest(PageView& view, int id) override;
+
+    // "<text> <major>.<minor, two digits>", e.g. "Driver Tavrin 1.01".
+    std::string VersionText() const;
+
+private:
+    HelpAboutSpec spec_;
+};
+
+}  // namespace framework::sheet

@@ -1,0 +1,69 @@
+// The native configuration sheet: a plain text form on a terminal, or driven
+// unattended by a script of the same commands (native builds only; on
+// Windows the sheet is a real property sheet).
+//
+// The form lists the current page's controls (id, label, value, lines,
+// buttons; disabled ones marked) and reads one command a line:
+//
+//   show                 the current page again
+//   page N               switches to page N (1 = the first)
+//   set ID TEXT          replaces the text of edit ID (as pasted: not filtered)
+//   type ID TEXT         empties edit ID and types TEXT (through its filter)
+//   select ID LINE       selects line LINE (from 0) of list or drop-down list ID
+//   double ID LINE       double-clicks line LINE of list ID
+//   click ID             clicks button, radio button or check box ID
+//   help ID              asks for help on control ID (F1)
+//   ok                   the sheet's OK button (Close once a page has turned
+//                        Cancel into Close): every page applies; 1
+//   cancel               cancels the sheet (Escape): every page resets; 0
+//
+// Blank lines and lines starting with # are skipped. Pages are created when
+// first shown and get the sheet's notifications as on Windows (shown: create,
+// then set-active; ok: apply to every created page in order; cancel: reset).
+// On a terminal a command that cannot be carried out is reported and the form
+// goes on; in a script it ends the form: the sheet is cancelled and the result
+// is -1. A script that ends without ok or cancel cancels the sheet (0).
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/sheet/memory_view.h"
+#include "framework/sheet/sheet.h"
+
+namespace framework::sheet {
+
+class TextForm {
+public:
+    TextForm(const SheetSpec& sheet, uint32_t instanceNumber, std::ostream& out);
+    ~TextForm();
+
+    // Reads commands from in until the sheet is confirmed or cancelled.
+    // interactive: prompts, shows the page after each command and goes on
+    // after a faulty command.
+    int32_t Run(std::istream& in, bool interactive);
+
+    // The page shown now (from 0) and its view.
+    size_t CurrentPage() const { return current_; }
+    MemoryView& View(size_t page);
+
+private:
+    struct Slot;
+    enum class Outcome { Continue, Confirmed, Cancelled, Failed };
+
+    Outcome Execute(const std::string& line, std::string& error);
+    bool ShowPage(size_t index);
+    void Close(bool confirmed);
+    void Render();
+    Page& CurrentModel();
+
+    std::string caption_;
+    std::ostream& out_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    size_t current_ = 0;
+};
+
+}  // namespace framework::sheet

@@ -1,0 +1,430 @@
+// tavrin's real configuration sheet under Wine: the test loads tavrin.dio as a
+// host does, sends Configure, and drives the property sheet from a second
+// thread with window messages (texts set, characters typed, buttons clicked,
+// list lines selected, pages switched, questions answered, OK pressed). It
+// checks what the pages show, then what the instance and the parameter file
+// hold. Each page is captured as a PNG when a screenshot folder is given
+// (sheet_wine_test.sh takes the pictures with xwd on the session's display).
+//   sheet_wine_test.exe <tavrin.dio> [<screenshot folder>]
+#include <windows.h>
+// after windows.h
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/host_abi.h"
+#include "platform/thread.h"
+#include "refhost/driver_library.h"
+#include "refhost/host.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string g_library;
+std::string g_shots;
+
+constexpr uint32_t kInstance = 12;
+// Texts in this program are Windows-1252, as the sheet's are.
+constexpr const char* kCaption = " - Paramétrage TAVRIN - # 12";
+
+std::string TextOf(HWND window) {
+    char text[512] = {};
+    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::vector<std::string> LinesOf(HWND list) {
+    std::vector<std::string> lines;
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char line[256] = {};
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+// What the driving thread saw, checked by the test once the sheet is closed.
+struct Seen {
+    std::vector<std::string> requestLines, requestLinesAfterEdit, requestLinesAfterDelete;
+    std::string firstSlave, firstRegister, typedRegister, requestFunction;
+    bool wordTypeChecked = false, applyDisabledAtFirst = false, cancelDisabled = false;
+    int portLine = -2, speedLine = -2;
+    bool noParityChecked = false, oneStopChecked = false, portSaveEnabled = false;
+    std::string errorWord;
+    std::vector<std::string> watchdogLines, watchdogLinesAfterAdd;
+    std::string watchdogFrame, typedFrame;
+    std::vector<std::string> initLines;
+    std::string initFrame, helpButton;
+    bool versionButton = false;
+    std::vector<std::string> questions;
+    std::vector<std::string> problems;  // steps that could not be made
+};
+
+class SheetDriver {
+public:
+    SheetDriver(DWORD sheetThread, Seen& seen) : thread_(sheetThread), seen_(seen) {}
+
+    // The whole session with the sheet: pages, edits, OK, questions.
+    void EditAndConfirm();
+    // Closes the sheet as Escape or its title bar's close box does.
+    void CloseWithoutChanges();
+
+private:
+    bool WaitForSheet();
+    HWND Page() const {
+        return reinterpret_cast<HWND>(SendMessageA(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0));
+    }
+    HWND Item(int id) const { return GetDlgItem(Page(), id); }
+    void ShowPage(int index) { SendMessageA(sheet_, PSM_SETCURSEL, static_cast<WPARAM>(index), 0); }
+    void SetText(int id, const std::string& text) {
+        SendMessageA(Item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    void Type(int id, const std::string& typed) {
+        SetText(id, "");
+        for (char c : typed) SendMessageA(Item(id), WM_CHAR, static_cast<unsigned char>(c), 0);
+    }
+    void Click(int id) { SendMessageA(Item(id), BM_CLICK, 0, 0); }
+    void SelectLine(int id, int line) {
+        HWND list = Item(id);
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
+        SendMessageA(Page(), WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(list));
+    }
+    void SelectChoice(int id, int line) {
+        HWND box = Item(id);
+        SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(line), 0);
+        SendMessageA(Page(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(box));
+    }
+    std::string ChoiceText(int id) {
+        const LRESULT line = SendMessageA(Item(id), CB_GETCURSEL, 0, 0);
+        if (line < 0) return "";
+        char text[64] = {};
+        SendMessageA(Item(id), CB_GETLBTEXT, static_cast<WPARAM>(line),
+                     reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    int SelectedLine(int id) {
+        return static_cast<int>(SendMessageA(Item(id), LB_GETCURSEL, 0, 0));
+    }
+    bool Checked(int id) { return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    void Screenshot(const std::string& name);
+    // Answers every message box of the sheet's thread with Yes until the
+    // sheet is gone, keeping their texts.
+    void AnswerUntilClosed();
+
+    DWORD thread_;
+    Seen& seen_;
+    HWND sheet_ = nullptr;
+};
+
+bool SheetDriver::WaitForSheet() {
+    for (int i = 0; i < 400 && sheet_ == nullptr; ++i) {
+        HWND found = FindWindowA(nullptr, kCaption);
+        if (found != nullptr && IsWindowVisible(found) &&
+            SendMessageA(found, PSM_GETCURRENTPAGEHWND, 0, 0) != 0) {
+            sheet_ = found;
+        }
+        if (sheet_ == nullptr) Sleep(25);
+    }
+    if (sheet_ == nullptr) seen_.problems.push_back("the sheet did not appear");
+    return sheet_ != nullptr;
+}
+
+void SheetDriver::Screenshot(const std::string& name) {
+    if (g_shots.empty()) return;
+    RedrawWindow(sheet_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(400);  // Wine's X11 driver has drawn it by then
+    RECT frame;
+    GetWindowRect(sheet_, &frame);
+    const std::string request = g_shots + "/" + name + ".request";
+    const std::string part = request + ".part";
+    {
+        std::ofstream out(part);
+        out << frame.left << " " << frame.top << " " << frame.right - frame.left << " "
+            << frame.bottom - frame.top << "\n";
+    }
+    MoveFileA(part.c_str(), request.c_str());
+    // sheet_wine_test.sh takes the picture and removes the request.
+    for (int i = 0; i < 300 && GetFileAttributesA(request.c_str()) != INVALID_FILE_ATTRIBUTES;
+         ++i) {
+        Sleep(50);
+    }
+    if (GetFileAttributesA(request.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        seen_.problems.push_back("no screenshot taken of " + name);
+    }
+}
+
+void SheetDriver::EditAndConfirm() {
+    if (!WaitForSheet()) return;
+    Seen& s = seen_;
+    // The request page, first, with the last request current.
+    s.requestLines = LinesOf(Item(1021));
+    s.applyDisabledAtFirst = !IsWindowEnabled(Item(1001));
+    s.cancelDisabled = !IsWindowEnabled(GetDlgItem(sheet_, IDCANCEL));
+    SelectLine(1021, 0);
+    s.firstSlave = TextOf(Item(1000));
+    s.firstRegister = TextOf(Item(1007));
+    s.requestFunction = ChoiceText(1027);
+    s.wordTypeChecked = Checked(1019);
+    Type(1007, "ffG");
+    s.typedRegister = TextOf(Item(1007));
+    SetText(1000, "21");
+    Click(1001);
+    s.requestLinesAfterEdit = LinesOf(Item(1021));
+    Screenshot("1-requetes");
+    SelectLine(1021, 1);
+    Click(1015);
+    s.requestLinesAfterDelete = LinesOf(Item(1021));
+
+    // The port page: the error word applied, a speed chosen but not applied.
+    ShowPage(1);
+    s.portLine = SelectedLine(1025);
+    s.speedLine = SelectedLine(1024);
+    s.noParityChecked = Checked(112);
+    s.oneStopChecked = Checked(1011);
+    s.errorWord = TextOf(Item(1008));
+    SetText(1008, "4");
+    Click(1001);
+    s.portSaveEnabled = IsWindowEnabled(Item(1016)) != FALSE;
+    SelectLine(1024, 3);
+    Screenshot("2-port");
+
+    // The watch-dog page: a frame typed and applied, a watch-dog added.
+    ShowPage(2);
+    s.watchdogLines = LinesOf(Item(1022));
+    s.watchdogFrame = TextOf(Item(1023));
+    Type(1023, "0a0bz");
+    s.typedFrame = TextOf(Item(1023));
+    Click(1001);
+    Click(1014);
+    s.watchdogLinesAfterAdd = LinesOf(Item(1022));
+    SelectLine(1022, 0);
+    Screenshot("3-watchdog");
+
+    ShowPage(3);
+    s.initLines = LinesOf(Item(1013));
+    s.initFrame = TextOf(Item(1023));
+    Screenshot("4-amorce");
+
+    ShowPage(4);
+    s.versionButton = Item(1029) != nullptr && IsWindowVisible(Item(1029));
+    s.helpButton = TextOf(Item(1028));
+    Screenshot("5-aide");
+
+    PostMessageA(sheet_, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    AnswerUntilClosed();
+}
+
+void SheetDriver::CloseWithoutChanges() {
+    if (!WaitForSheet()) return;
+    ShowPage(1);
+    PostMessageA(sheet_, WM_CLOSE, 0, 0);
+    AnswerUntilClosed();
+}
+
+struct BoxSearch {
+    HWND sheet;
+    HWND box;
+};
+
+BOOL CALLBACK FindBox(HWND window, LPARAM argument) {
+    auto* search = reinterpret_cast<BoxSearch*>(argument);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (window != search->sheet && IsWindowVisible(window) && std::string(className) == "#32770" &&
+        GetDlgItem(window, 0xFFFF) != nullptr) {
+        search->box = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void SheetDriver::AnswerUntilClosed() {
+    for (int i = 0; i < 400 && IsWindow(sheet_); ++i) {
+        BoxSearch search{sheet_, nullptr};
+        EnumThreadWindows(thread_, FindBox, reinterpret_cast<LPARAM>(&search));
+        if (search.box != nullptr) {
+            seen_.questions.push_back(TextOf(GetDlgItem(search.box, 0xFFFF)));
+            SendMessageA(search.box, WM_COMMAND, IDYES, 0);
+        }
+        Sleep(25);
+    }
+    if (!IsWindow(sheet_)) return;
+    // Never leave the test hanging on a sheet that stays open.
+    seen_.problems.push_back("the sheet did not close");
+    PostMessageA(sheet_, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    PostMessageA(sheet_, WM_CLOSE, 0, 0);
+}
+
+struct DriverRun {
+    SheetDriver* driver;
+    void (SheetDriver::*session)();
+    static void Body(void* argument) {
+        auto* run = static_cast<DriverRun*>(argument);
+        (run->driver->*run->session)();
+    }
+};
+
+class TavrinSheetUnderWine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(library_.Load(g_library)) << library_.Error();
+        testsupport::WriteText(ini_, R"([halbrun_drvio]
+tavrin_pc32_port_12=0
+tavrin_pc32_speed_12=9600
+tavrin_pc32_parity_12=N
+tavrin_pc32_format_12=8
+tavrin_pc32_stop_12=1
+halbrun_word_12=2
+tavrin_pc32_nbrequete_12=2
+tavrin_pc32_numescl_12_0=1
+tavrin_pc32_numfonc_12_0=3
+tavrin_pc32_varexe_12_0=0
+tavrin_pc32_typevarexe_12_0=4
+tavrin_pc32_varescl_12_0=100
+tavrin_pc32_nbvar_12_0=4
+tavrin_pc32_periode_12_0=100
+tavrin_pc32_timeout_12_0=200
+tavrin_pc32_numescl_12_1=2
+tavrin_pc32_numfonc_12_1=16
+tavrin_pc32_varexe_12_1=4
+tavrin_pc32_typevarexe_12_1=4
+tavrin_pc32_varescl_12_1=200
+tavrin_pc32_nbvar_12_1=2
+tavrin_pc32_periode_12_1=0
+tavrin_pc32_timeout_12_1=200
+tavrin_pc32_nbwd_12=1
+tavrin_pc32_wdescl_12_0=5
+tavrin_pc32_wdfonc_12_0=6
+tavrin_pc32_wdperiode_12_0=1000
+tavrin_pc32_wdtimeout_12_0=100
+tavrin_pc32_wdtrame_12_0=00010002
+tavrin_pc32_nbamorce_12=1
+tavrin_pc32_amorceescl_12_0=7
+tavrin_pc32_amorcefonc_12_0=16
+tavrin_pc32_amorcetimeout_12_0=300
+tavrin_pc32_amorcetrame_12_0=000A00010200FF
+)");
+        refhost::HostConfig config;
+        config.variables.words = 16;
+        config.parameterFile = ini_;
+        host_ = std::make_unique<refhost::Host>(library_, config);
+        ASSERT_EQ(host_->Call(kInstance, framework::CreateAndLoad).result, 0);
+    }
+    void TearDown() override {
+        if (host_) host_->Call(kInstance, framework::Close);
+    }
+
+    // Configure from this thread while session drives the sheet from another.
+    int32_t Configure(void (SheetDriver::*session)(), Seen& seen) {
+        SheetDriver driver(GetCurrentThreadId(), seen);
+        DriverRun run{&driver, session};
+        platform::Thread thread;
+        EXPECT_TRUE(thread.Start(&DriverRun::Body, &run, platform::ThreadPriority::Normal));
+        const int32_t result = host_->Call(kInstance, framework::Configure).result;
+        thread.Join();
+        return result;
+    }
+
+    std::string Stored(const char* key) {
+        char text[256];
+        GetPrivateProfileStringA("halbrun_drvio", key, "absent", text, sizeof text, ini_.c_str());
+        return text;
+    }
+
+    testsupport::TempDir dir_;
+    std::string ini_ = dir_.File("project.ini");
+    refhost::DriverLibrary library_;
+    std::unique_ptr<refhost::Host> host_;
+};
+
+TEST_F(TavrinSheetUnderWine, EditsInEveryPageReachTheInstanceAndTheFile) {
+    Seen s;
+    EXPECT_EQ(Configure(&SheetDriver::EditAndConfirm, s), 1);
+    EXPECT_TRUE(s.problems.empty()) << s.problems.front();
+
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(s.requestLines, (Lines{"Esclave N° 001 Fonction 03", "Esclave N° 002 Fonction 16"}));
+    EXPECT_TRUE(s.applyDisabledAtFirst);
+    EXPECT_TRUE(s.cancelDisabled);  // Cancel turned into Close
+    EXPECT_EQ(s.firstSlave, "1");
+    EXPECT_EQ(s.firstRegister, "64");
+    EXPECT_EQ(s.requestFunction, "3");
+    EXPECT_TRUE(s.wordTypeChecked);
+    EXPECT_EQ(s.typedRegister, "FF");
+    EXPECT_EQ(s.requestLinesAfterEdit,
+              (Lines{"Esclave N° 021 Fonction 03", "Esclave N° 002 Fonction 16"}));
+    EXPECT_EQ(s.requestLinesAfterDelete, (Lines{"Esclave N° 021 Fonction 03"}));
+
+    EXPECT_EQ(s.portLine, 0);   // "Aucun"
+    EXPECT_EQ(s.speedLine, 2);  // 9600
+    EXPECT_TRUE(s.noParityChecked);
+    EXPECT_TRUE(s.oneStopChecked);
+    EXPECT_EQ(s.errorWord, "2");
+    EXPECT_TRUE(s.portSaveEnabled);
+
+    EXPECT_EQ(s.watchdogLines, (Lines{"Esclave N° 005 Fonction 06"}));
+    EXPECT_EQ(s.watchdogFrame, "00010002");
+    EXPECT_EQ(s.typedFrame, "0A0B");
+    EXPECT_EQ(s.watchdogLinesAfterAdd,
+              (Lines{"Esclave N° 005 Fonction 06", "Esclave N° 000 Fonction 00"}));
+    EXPECT_EQ(s.initLines, (Lines{"Esclave N° 007 Fonction 16"}));
+    EXPECT_EQ(s.initFrame, "000A00010200FF");
+    EXPECT_TRUE(s.versionButton);
+    EXPECT_EQ(s.helpButton, "Aide");
+
+    // OK: each page with something applied asks to save its part.
+    EXPECT_EQ(s.questions,
+              (Lines{"Sauver la liste des requetes ?", "Sauver la configuration du port ?",
+                     "Sauver la liste des watch-dogs ?"}));
+    EXPECT_EQ(Stored("tavrin_pc32_nbrequete_12"), "1");
+    EXPECT_EQ(Stored("tavrin_pc32_numescl_12_0"), "21");
+    EXPECT_EQ(Stored("tavrin_pc32_varescl_12_0"), "255");
+    EXPECT_EQ(Stored("halbrun_word_12"), "4");
+    EXPECT_EQ(Stored("tavrin_pc32_speed_12"), "19200");  // confirmed with the sheet
+    EXPECT_EQ(Stored("tavrin_pc32_nbwd_12"), "2");
+    EXPECT_EQ(Stored("tavrin_pc32_wdtrame_12_0"), "0A0B");
+
+    // The live instance holds the same: saved by the host from it.
+    testsupport::WriteText(ini_, "");
+    ASSERT_EQ(host_->Call(kInstance, framework::SaveParameters).result, 0);
+    EXPECT_EQ(Stored("tavrin_pc32_nbrequete_12"), "1");
+    EXPECT_EQ(Stored("tavrin_pc32_numescl_12_0"), "21");
+    EXPECT_EQ(Stored("tavrin_pc32_numfonc_12_0"), "3");
+    EXPECT_EQ(Stored("halbrun_word_12"), "4");
+    EXPECT_EQ(Stored("tavrin_pc32_speed_12"), "19200");
+    EXPECT_EQ(Stored("tavrin_pc32_nbwd_12"), "2");
+    EXPECT_EQ(Stored("tavrin_pc32_wdtrame_12_0"), "0A0B");
+    EXPECT_EQ(Stored("tavrin_pc32_nbamorce_12"), "1");
+}
+
+TEST_F(TavrinSheetUnderWine, ClosedWithoutChangesAnswersZero) {
+    Seen s;
+    EXPECT_EQ(Configure(&SheetDriver::CloseWithoutChanges, s), 0);
+    EXPECT_TRUE(s.problems.empty()) << s.problems.front();
+    EXPECT_TRUE(s.questions.empty());
+    testsupport::WriteText(ini_, "");
+    ASSERT_EQ(host_->Call(kInstance, framework::SaveParameters).result, 0);
+    EXPECT_EQ(Stored("tavrin_pc32_nbrequete_12"), "2");
+    EXPECT_EQ(Stored("tavrin_pc32_numescl_12_1"), "2");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: sheet_wine_test <tavrin.dio> [<screenshot folder>]\n");
+        return 2;
+    }
+    g_library = argv[1];
+    if (argc > 2) g_shots = argv[2];
+    return RUN_ALL_TESTS();
+}
