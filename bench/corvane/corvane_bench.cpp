@@ -12,6 +12,7 @@
 //   build/release/bench/corvane/corvane_bench
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -153,6 +154,8 @@ BENCHMARK(BM_BareCalls);
 // Keeps the CPU time of each benchmark's runs (not the aggregates).
 class Collector : public benchmark::ConsoleReporter {
 public:
+    // In colour on a terminal only, as Google Benchmark's own display.
+    Collector() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_Color : OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !run.error_occurred) {

@@ -31,9 +31,11 @@
 //   limit_without_silence_per_s, of_limit_without_silence: the same without
 //                  the master's silence (what a master that keeps none could
 //                  reach)
-//   too_soon       the share of frames that started less than a frame silence
-//                  after the end of the previous one (the slave's check)
-//   turnaround_us  the slave's mean turnaround, request's end to reply's start
+//   too_soon       the share of requests that started less than a frame
+//                  silence after the end of the previous reply (the slave's
+//                  check)
+//   turnaround_us  the slave's mean turnaround: request's end to reply's end, less
+//                  the reply's line time (its late wake-ups included)
 //   failures       transactions that failed
 #include <benchmark/benchmark.h>
 #include <modbus/modbus.h>
@@ -74,6 +76,18 @@ struct PacedLine {
         config.characterBits = bits;
         return config;
     }
+    // The slave's counters once it has noted `replies` replies (it notes one
+    // just after handing its last byte over, when the master may already be
+    // on); as they are after a second when it has not.
+    modbussim::SlaveCounters Settled(uint64_t replies) {
+        const auto until = Clock::now() + std::chrono::seconds(1);
+        modbussim::SlaveCounters counters = slave.Counters();
+        while (counters.turnaroundsMeasured < replies && Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            counters = slave.Counters();
+        }
+        return counters;
+    }
     modbussim::ScriptedSlave slave;
 };
 
@@ -106,7 +120,6 @@ void Report(benchmark::State& state, const Run& run, const LineBudget& budget) {
             ? 0.0
             : static_cast<double>(run.after.turnaroundUsTotal - run.before.turnaroundUsTotal) /
                   static_cast<double>(turnarounds);
-    const uint64_t silences = run.after.silencesMeasured - run.before.silencesMeasured;
     const uint64_t tooSoon = run.after.framesTooSoon - run.before.framesTooSoon;
     const double rate = static_cast<double>(run.transactions) / run.seconds;
     const double withoutSilenceUs = budget.requestAndReplyUs + turnaroundUs;
@@ -119,8 +132,9 @@ void Report(benchmark::State& state, const Run& run, const LineBudget& budget) {
     state.counters["of_limit"] = rate / limit;
     state.counters["limit_without_silence_per_s"] = limitWithoutSilence;
     state.counters["of_limit_without_silence"] = rate / limitWithoutSilence;
-    state.counters["too_soon"] =
-        silences == 0 ? 0.0 : static_cast<double>(tooSoon) / static_cast<double>(silences);
+    state.counters["too_soon"] = run.transactions == 0 ? 0.0
+                                                       : static_cast<double>(tooSoon) /
+                                                             static_cast<double>(run.transactions);
     state.counters["turnaround_us"] = turnaroundUs;
     state.counters["failures"] = static_cast<double>(run.failures);
     state.SetItemsProcessed(static_cast<int64_t>(run.transactions));
@@ -217,7 +231,7 @@ void BM_Tavrin(benchmark::State& state) {
     }
     host.Transaction();  // the first one starts the cycle; runs are measured from the next
     Run run;
-    run.before = line.slave.Counters();
+    run.before = line.Settled(1);
     const auto start = Clock::now();
     const double cpuStart = benchsupport::ThreadCpuSeconds();
     for (auto _ : state) {
@@ -226,7 +240,7 @@ void BM_Tavrin(benchmark::State& state) {
     }
     run.cpuSeconds = benchsupport::ThreadCpuSeconds() - cpuStart;
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    run.after = line.slave.Counters();
+    run.after = line.Settled(run.before.turnaroundsMeasured + run.transactions - run.failures);
     Report(state, run, BudgetOf(baud, bits, registers));
 }
 
@@ -245,7 +259,7 @@ void BM_Libmodbus(benchmark::State& state) {
     uint16_t values[MODBUS_MAX_READ_REGISTERS];
     modbus_read_registers(master, 0, registers, values);  // as tavrin's first one
     Run run;
-    run.before = line.slave.Counters();
+    run.before = line.Settled(1);
     const auto start = Clock::now();
     const double cpuStart = benchsupport::ThreadCpuSeconds();
     for (auto _ : state) {
@@ -254,7 +268,7 @@ void BM_Libmodbus(benchmark::State& state) {
     }
     run.cpuSeconds = benchsupport::ThreadCpuSeconds() - cpuStart;
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    run.after = line.slave.Counters();
+    run.after = line.Settled(run.before.turnaroundsMeasured + run.transactions - run.failures);
     modbus_close(master);
     modbus_free(master);
     Report(state, run, BudgetOf(baud, bits, registers));
@@ -270,7 +284,7 @@ BENCHMARK(BM_Tavrin)
 
 BENCHMARK(BM_Libmodbus)
     ->ArgNames({"baud", "registers", "bits"})
-    ->ArgsProduct({{9600, 115200}, {10, 47}, {10}})
+    ->ArgsProduct({{9600, 115200}, {10, 47}, {10, 11}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Apply(benchsupport::WithSpread);

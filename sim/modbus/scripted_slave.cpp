@@ -352,24 +352,24 @@ void ScriptedSlave::Pause(uint32_t microseconds) {
     WaitUntil(Clock::now() + std::chrono::microseconds(microseconds));
 }
 
-ScriptedSlave::HandOver ScriptedSlave::SendPaced(const uint8_t* bytes, size_t length,
-                                                 const SlaveConfig& line) {
+ScriptedSlave::Clock::time_point ScriptedSlave::SendPaced(const uint8_t* bytes, size_t length,
+                                                          const SlaveConfig& line) {
     if (line.baud == 0) {
         const Clock::time_point handedOver = Clock::now();
         link_.Write(bytes, length);
-        return {handedOver, handedOver};
+        return handedOver;
     }
-    // Each byte is handed over when the line has carried it.
+    // Each byte is handed over when the line has carried it, counted from the
+    // start, so that a late wake-up never makes the frame last longer.
     const auto start = Clock::now();
-    HandOver times{start, start};
+    Clock::time_point last = start;
     for (size_t i = 0; i < length; ++i) {
         WaitUntil(start +
                   std::chrono::microseconds(LineTimeUs(i + 1, line.baud, line.characterBits)));
-        times.last = Clock::now();
-        if (i == 0) times.first = times.last;
+        last = Clock::now();
         link_.Write(bytes + i, 1);
     }
-    return times;
+    return last;
 }
 
 void ScriptedSlave::Answer(const std::vector<uint8_t>& request, Clock::time_point requestEnd) {
@@ -442,7 +442,6 @@ void ScriptedSlave::AnswerAs(size_t index, const std::vector<uint8_t>& request,
         default:
             break;
     }
-    Clock::time_point replyStart{};
     Clock::time_point replyEnd{};
     if (config.behaviour == Behaviour::Split || config.behaviour == Behaviour::ByteByByte) {
         size_t at = 0;
@@ -456,16 +455,12 @@ void ScriptedSlave::AnswerAs(size_t index, const std::vector<uint8_t>& request,
             }
             if (size > reply.size() - at) size = reply.size() - at;
             if (at != 0) Pause(config.partGapMs * 1000);
-            const HandOver sent = SendPaced(reply.data() + at, size, config);
-            if (at == 0) replyStart = sent.first;
-            replyEnd = sent.last;
+            replyEnd = SendPaced(reply.data() + at, size, config);
             at += size;
             ++part;
         }
     } else {
-        const HandOver whole = SendPaced(reply.data(), reply.size(), config);
-        replyStart = whole.first;
-        replyEnd = whole.last;
+        replyEnd = SendPaced(reply.data(), reply.size(), config);
     }
     // The moment the last byte was handed over (taken before its write, so
     // that a delay of this thread never makes the line look busy for longer
@@ -475,11 +470,13 @@ void ScriptedSlave::AnswerAs(size_t index, const std::vector<uint8_t>& request,
     std::lock_guard lock(mutex_);
     ++stations_[index].counters.replies;
     if (config.baud != 0 && !reply.empty()) {
-        // The reply's first byte started on the line one character before it
-        // was handed over.
+        // The turnaround as the line saw it: from the request's end to the
+        // reply's end, less the reply's own line time. A late wake-up of this
+        // thread before the first byte, or in the middle of the reply, shows
+        // here and nowhere else.
         const int64_t turnaroundUs =
-            std::chrono::duration_cast<std::chrono::microseconds>(replyStart - requestEnd).count() -
-            LineTimeUs(1, config.baud, config.characterBits);
+            std::chrono::duration_cast<std::chrono::microseconds>(replyEnd - requestEnd).count() -
+            LineTimeUs(reply.size(), config.baud, config.characterBits);
         ++lineCounters_.turnaroundsMeasured;
         lineCounters_.turnaroundUsTotal += turnaroundUs;
         lineCounters_.longestTurnaroundUs =

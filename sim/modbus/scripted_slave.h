@@ -92,9 +92,10 @@ struct SlaveCounters {
     uint64_t silencesMeasured = 0;
     uint64_t framesTooSoon = 0;
     int64_t shortestSilenceUs = INT64_MAX;  // INT64_MAX: none measured
-    // On a paced line, for every reply sent: the silence from the end of the
-    // request on the line to the start of the reply (its first byte handed
-    // over less one character time): the slave's turnaround as it happened.
+    // On a paced line, for every reply sent: the time from the end of the
+    // request on the line to the end of the reply (its last byte handed over),
+    // less the reply's own line time: the slave's turnaround as it happened,
+    // its late wake-ups included.
     uint64_t turnaroundsMeasured = 0;
     int64_t turnaroundUsTotal = 0;
     int64_t longestTurnaroundUs = 0;
@@ -145,13 +146,6 @@ private:
         std::vector<uint16_t> input = std::vector<uint16_t>(65536, 0);
     };
 
-    // The times at which the first and the last byte of a frame were handed
-    // over.
-    struct HandOver {
-        Clock::time_point first;
-        Clock::time_point last;
-    };
-
     void Serve();
     // A frame of `length` bytes whose first byte came at firstByte: checks the
     // silence before it and notes when the line carried its last byte, which
@@ -167,8 +161,8 @@ private:
     Station* Find(int slave);
     const Station* Find(int slave) const;
     // Each byte handed over when the line has carried it (at once without
-    // pacing).
-    HandOver SendPaced(const uint8_t* bytes, size_t length, const SlaveConfig& line);
+    // pacing); the moment the last one was handed over.
+    Clock::time_point SendPaced(const uint8_t* bytes, size_t length, const SlaveConfig& line);
     void Pause(uint32_t microseconds);
 
     PtyLink link_;

@@ -1,6 +1,6 @@
 // A paced line: characters of the framing's bits, the slave's turnaround of
 // one frame silence after the request's end (1750 us above 19200 baud), and
-// the turnaround it reports.
+// the turnaround it reports, which must fit in the time the master saw.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -91,6 +91,12 @@ TEST(PacedLine, ReplyComesAfterTheRequestTheSilenceAndItsOwnLineTime) {
         EXPECT_GE(counters.turnaroundUsTotal, silenceUs - 1);
         EXPECT_LT(counters.turnaroundUsTotal, silenceUs + 20000);
         EXPECT_EQ(counters.longestTurnaroundUs, counters.turnaroundUsTotal);
+        // The reported turnaround never makes the line look slower than it
+        // was: request, turnaround and reply fit in what the master saw.
+        const int64_t accountedUs = modbussim::LineTimeUs(8, c.baud, config.characterBits) +
+                                    counters.turnaroundUsTotal +
+                                    modbussim::LineTimeUs(7, c.baud, config.characterBits);
+        EXPECT_LE(static_cast<double>(accountedUs) / 1000.0, ms + 0.05);
     }
 }
 
