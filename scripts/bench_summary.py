@@ -32,7 +32,9 @@ def number(value):
 
 def spread(values):
     median = values.get("median")
-    low, high = values.get("min"), values.get("max")
+    runs = values.get("runs", [])
+    low = values.get("min", min(runs) if len(runs) > 1 else None)
+    high = values.get("max", max(runs) if len(runs) > 1 else None)
     if median is None:  # one run: its value
         return number(values["value"])
     if low is None or high is None:
@@ -53,16 +55,17 @@ def summarise(path):
             rows[name]["error"] = {"value": entry.get("error_message", "error")}
             continue
         statistic = entry.get("aggregate_name") if entry.get("run_type") == "aggregate" else None
-        if entry.get("run_type") == "iteration" and any(
-                e.get("run_name") == name and e.get("run_type") == "aggregate"
-                for e in data["benchmarks"]):
-            continue  # repetitions are summarised by their aggregates
         unit = entry.get("time_unit", "ns")
         for key, value in entry.items():
             if key in SKIP_KEYS or not isinstance(value, (int, float)):
                 continue
             label = f"{key} ({unit})" if key in TIME_KEYS else key
-            rows[name].setdefault(label, {})[statistic or "value"] = value
+            values = rows[name].setdefault(label, {})
+            if statistic:
+                values[statistic] = value
+            else:  # one repetition: kept for the spread where no aggregate gives it
+                values.setdefault("runs", []).append(value)
+                values["value"] = value
     lines = [f"### {path.stem}", "", "| benchmark | figure | median (min to max) |", "|---|---|---|"]
     for name in order:
         for key, values in rows[name].items():
