@@ -76,12 +76,79 @@ def summarise(path):
     return "\n".join(lines) + "\n"
 
 
+def medians(path):
+    """{run name: {key: (median, min, max)}} of a program's JSON."""
+    data = json.loads(path.read_text())
+    runs = {}
+    for entry in data.get("benchmarks", []):
+        if entry.get("error_occurred"):
+            continue
+        name = entry.get("run_name", entry["name"])
+        figures = runs.setdefault(name, {})
+        for key, value in entry.items():
+            if key in SKIP_KEYS or not isinstance(value, (int, float)):
+                continue
+            if entry.get("run_type") == "aggregate":
+                figures.setdefault(key, {})[entry["aggregate_name"]] = value
+            else:
+                figures.setdefault(key, {}).setdefault("runs", []).append(value)
+                figures[key]["value"] = value
+    return runs
+
+
+def tavrin_against_libmodbus(report):
+    """tavrin and libmodbus's master side by side, one row per line setting."""
+    path = report / "tavrin-bench.json"
+    if not path.exists():
+        return ""
+    runs = medians(path)
+
+    def figure(name, key):
+        values = runs.get(name, {}).get(key)
+        return spread(values) if values else "-"
+
+    lines = ["### tavrin against libmodbus's master, same paced line", "",
+             "tx/s: transactions a second; of limit: of the line's limit with the "
+             "master's silence (tavrin) or without it (libmodbus, which keeps none); "
+             "per CPU-s: transactions per CPU-second of the master's thread; "
+             "too soon: libmodbus's requests that came less than a frame silence "
+             "after the reply. Median (min to max) of the repetitions.", "",
+             "| line | line limit /s in tavrin's run (without the master's silence) | tavrin, host waiting: tx/s, of limit, per CPU-s "
+             "| tavrin, 1 ms PLC cycle: tx/s, of limit | libmodbus: tx/s, of limit, per CPU-s, "
+             "too soon |",
+             "|---|---|---|---|---|"]
+    for baud in (9600, 115200):
+        for registers in (10, 47):
+            for bits in (10, 11):
+                key = f"baud:{baud}/registers:{registers}/bits:{bits}"
+                waiting = f"BM_Tavrin/{key}/cycle_us:0/real_time"
+                plc = f"BM_Tavrin/{key}/cycle_us:1000/real_time"
+                peer = f"BM_Libmodbus/{key}/real_time"
+                if waiting not in runs and peer not in runs:
+                    continue
+                framing = "8N1" if bits == 10 else "8E1"
+                cycle = (f"{figure(plc, 'tx_per_s')}, {figure(plc, 'of_limit')}"
+                         if plc in runs else "-")
+                lines.append(
+                    f"| {baud} {framing}, {registers} registers "
+                    f"| {figure(waiting, 'limit_per_s')} ({figure(waiting, 'limit_without_silence_per_s')}) "
+                    f"| {figure(waiting, 'tx_per_s')}, {figure(waiting, 'of_limit')}, "
+                    f"{figure(waiting, 'tx_per_cpu_s')} "
+                    f"| {cycle} "
+                    f"| {figure(peer, 'tx_per_s')}, {figure(peer, 'of_limit_without_silence')}, "
+                    f"{figure(peer, 'tx_per_cpu_s')}, {figure(peer, 'too_soon')} |")
+    return "\n".join(lines) + "\n"
+
+
 def main():
     report = pathlib.Path(sys.argv[1])
     print(f"# Benchmark report {report.name}\n")
     machine = report / "machine.txt"
     if machine.exists():
         print("```\n" + machine.read_text().rstrip() + "\n```\n")
+    comparison = tavrin_against_libmodbus(report)
+    if comparison:
+        print(comparison)
     for path in sorted(report.glob("*.json")):
         try:
             print(summarise(path))
