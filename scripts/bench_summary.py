@@ -111,9 +111,9 @@ def tavrin_against_libmodbus(report):
              "tx/s: transactions a second; of limit: of the line's limit with the "
              "master's silence (tavrin) or without it (libmodbus, which keeps none); "
              "per CPU-s: transactions per CPU-second of the master's thread; "
-             "too soon: libmodbus's requests that came less than a frame silence "
-             "after the reply. Median (min to max) of the repetitions.", "",
-             "| line | line limit /s in tavrin's run (without the master's silence) | tavrin, host waiting: tx/s, of limit, per CPU-s "
+             "too soon: the share of the master's requests that came less than a frame "
+             "silence after the reply. Median (min to max) of the repetitions.", "",
+             "| line | line limit /s in tavrin's run (without the master's silence) | tavrin, host waiting: tx/s, of limit, per CPU-s, too soon "
              "| tavrin, 1 ms PLC cycle: tx/s, of limit | libmodbus: tx/s, of limit, per CPU-s, "
              "too soon |",
              "|---|---|---|---|---|"]
@@ -133,7 +133,7 @@ def tavrin_against_libmodbus(report):
                     f"| {baud} {framing}, {registers} registers "
                     f"| {figure(waiting, 'limit_per_s')} ({figure(waiting, 'limit_without_silence_per_s')}) "
                     f"| {figure(waiting, 'tx_per_s')}, {figure(waiting, 'of_limit')}, "
-                    f"{figure(waiting, 'tx_per_cpu_s')} "
+                    f"{figure(waiting, 'tx_per_cpu_s')}, {figure(waiting, 'too_soon')} "
                     f"| {cycle} "
                     f"| {figure(peer, 'tx_per_s')}, {figure(peer, 'of_limit_without_silence')}, "
                     f"{figure(peer, 'tx_per_cpu_s')}, {figure(peer, 'too_soon')} |")
