@@ -24,6 +24,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+command="scripts/bench.sh $*"
 repetitions=5
 filter=
 max_load=
@@ -77,7 +78,7 @@ mkdir -p "$report"
     echo "commit:  $(git rev-parse --short HEAD 2>/dev/null || echo unknown)$(git diff --quiet 2>/dev/null || echo ' (with changes)')"
     echo "cpu:     $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
     echo "cores:   $(nproc)"
-    echo "command: scripts/bench.sh --repetitions $repetitions${filter:+ --filter '$filter'}"
+    echo "command: $command (repetitions $repetitions)"
     echo "load before: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 } >"$report/machine.txt"
 
