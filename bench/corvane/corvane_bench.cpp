@@ -12,17 +12,14 @@
 //   build/release/bench/corvane/corvane_bench
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "allocation_counter.h"
 #include "applicom.h"
 #include "corvane_instance.h"
+#include "cpu_medians.h"
 #include "framework/driver.h"
 #include "platform/library.h"
 #include "test_host.h"
@@ -151,29 +148,6 @@ void BM_BareCalls(benchmark::State& state) {
 BENCHMARK(BM_DriverCycle);
 BENCHMARK(BM_BareCalls);
 
-// Keeps the CPU time of each benchmark's runs (not the aggregates).
-class Collector : public benchmark::ConsoleReporter {
-public:
-    // In colour on a terminal only, as Google Benchmark's own display.
-    Collector() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_Color : OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Median(const std::string& name) const {
-        auto it = times.find(name);
-        if (it == times.end() || it->second.empty()) return 0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-    std::map<std::string, std::vector<double>> times;
-};
-
 // The cycle commands, ClearOutputs included, over many cycles.
 void CheckAllocations(uint32_t cycles) {
     Rig& rig = TheRig();
@@ -200,7 +174,7 @@ int main(int argc, char** argv) {
     }
     CheckAllocations(10000);
     std::fflush(stdout);
-    Collector collector;
+    benchsupport::CpuMedians collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 

@@ -25,16 +25,14 @@
 // --benchmark_repetitions, ...). Run it from the release preset:
 // build/release/bench/sorvik/sorvik-bench
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "allocation_counter.h"
 #include "card_access.h"
+#include "cpu_medians.h"
 #include "framework/driver.h"
 #include "platform/clock.h"
 #include "sorvik_instance.h"
@@ -281,31 +279,6 @@ BENCHMARK(BM_SimulatedCard)->Name("simulated_card")->Apply(benchsupport::WithSpr
 BENCHMARK(BM_PlainCard)->Name("plain_card")->Apply(benchsupport::WithSpread);
 BENCHMARK(BM_BareCalls)->Name("bare_calls")->Apply(benchsupport::WithSpread);
 
-// Keeps the CPU time per cycle of each benchmark's runs (not the aggregates):
-// the machine may be shared, wall time would count other programs' work.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    // In colour on a terminal only, as Google Benchmark's own display.
-    Collector() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_Color : OO_None) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    // 0 when the benchmark did not run.
-    double Median(const std::string& name) const {
-        auto it = times.find(name);
-        if (it == times.end() || it->second.empty()) return 0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-    std::map<std::string, std::vector<double>> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -316,7 +289,7 @@ int main(int argc, char** argv) {
                      misses.c_str());
         return 1;
     }
-    Collector collector;
+    benchsupport::CpuMedians collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     const double simulated = collector.Median("simulated_card");
