@@ -23,7 +23,7 @@
 #include "corvane_settings.h"
 #include "framework/driver.h"
 #include "framework/settings_table.h"
-#include "platform/profile_memory.h"
+#include "memory_parameter_file.h"
 #include "request_check.h"
 #include "request_text.h"
 
@@ -31,8 +31,7 @@ namespace {
 
 constexpr uint32_t kInstance = 3;
 
-std::string g_dir;
-std::string g_path;
+fuzzsupport::MemoryParameterFile g_file;
 
 [[noreturn]] void Fail(const char* what, size_t row = 0) {
     std::fprintf(stderr, "fuzz_corvane_load: %s (row %zu)\n", what, row);
@@ -73,7 +72,7 @@ void CheckSaved(const corvane::ExchangeRequest& request, bool write, size_t row)
     char expected[corvane::kRequestTextSize];
     corvane::FormatRequestText(request, expected, sizeof expected);
     char stored[corvane::kRequestTextSize + 8];
-    framework::ParameterFile(g_path.c_str()).ReadString(key, "", stored, sizeof stored);
+    framework::ParameterFile(g_file.Path()).ReadString(key, "", stored, sizeof stored);
     if (std::strcmp(stored, expected) != 0) Fail("the file does not hold what was saved", row);
 }
 
@@ -84,21 +83,15 @@ const corvane::CorvaneInstance& RecordAt(const framework::DriverSlot& slot) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/fuzz_corvane_load_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) Fail("mkdtemp");
-    g_dir = pattern;
-    ::setenv("TERVOLAN_INI_DIR", g_dir.c_str(), 1);  // no host INI file of the machine
-    g_path = g_dir + "/params.ini";                  // a memory file: never made on the disk
-    std::atexit([] { ::rmdir(g_dir.c_str()); });
+    g_file.Make("fuzz_corvane_load");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    platform::ProfileSetMemoryFile(g_path.c_str(),
-                                   std::string_view(reinterpret_cast<const char*>(data), size));
+    g_file.Hold(data, size);
     framework::HostContext context{};
     framework::DriverSlot slot{};
-    const char* path = g_path.c_str();
+    const char* path = g_file.Path();
     if (DriverEntry(kInstance, framework::CreateAndLoad, &context, &slot, path) != 0) {
         Fail("CreateAndLoad failed");
     }

@@ -21,16 +21,15 @@
 #include <string_view>
 
 #include "framework/driver.h"
+#include "memory_parameter_file.h"
 #include "platform/profile.h"
-#include "platform/profile_memory.h"
 #include "sorvik_instance.h"
 
 namespace {
 
 constexpr uint32_t kInstance = 3;
 
-std::string g_dir;
-std::string g_path;
+fuzzsupport::MemoryParameterFile g_file;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "fuzz_sorvik_load: %s\n", what);
@@ -66,7 +65,7 @@ bool SavedListWellFormed(const char* stem, size_t count) {
     char key[64];
     std::snprintf(key, sizeof key, "%s%u", stem, kInstance);
     char text[1024];
-    platform::ProfileReadString("halbrun_drvio", key, "NU", text, sizeof text, g_path.c_str());
+    platform::ProfileReadString("halbrun_drvio", key, "NU", text, sizeof text, g_file.Path());
     if (std::strlen(text) != 3 * count - 1) return false;
     for (size_t i = 0; i < 3 * count - 1; ++i) {
         const char c = text[i];
@@ -79,42 +78,35 @@ bool SavedListWellFormed(const char* stem, size_t count) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/fuzz_sorvik_load_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) Fail("mkdtemp");
-    g_dir = pattern;
-    ::setenv("TERVOLAN_INI_DIR", g_dir.c_str(), 1);
-    g_path = g_dir + "/params.ini";  // a memory file: never made on the disk
-    std::atexit([] { ::rmdir(g_dir.c_str()); });
+    g_file.Make("fuzz_sorvik_load");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    platform::ProfileSetMemoryFile(g_path.c_str(),
-                                   std::string_view(reinterpret_cast<const char*>(data), size));
+    g_file.Hold(data, size);
     framework::HostContext context{};
     framework::DriverSlot slot{};
     framework::DriverSlot reloaded{};
-    if (DriverEntry(kInstance, framework::CreateAndLoad, &context, &slot, g_path.c_str()) != 0) {
+    if (DriverEntry(kInstance, framework::CreateAndLoad, &context, &slot, g_file.Path()) != 0) {
         Fail("CreateAndLoad failed");
     }
     const sorvik::SorvikInstance& first = sorvik::Record(framework::InstanceAt(slot.tableIndex));
     if (!RunStateClear(first)) Fail("a loaded record has run-time state");
-    if (DriverEntry(kInstance, framework::SaveParameters, &context, &slot, g_path.c_str()) != 0) {
+    if (DriverEntry(kInstance, framework::SaveParameters, &context, &slot, g_file.Path()) != 0) {
         Fail("SaveParameters failed");
     }
     if (!SavedListWellFormed("sorvik_pc32_confstation_", sorvik::kStationEntries) ||
         !SavedListWellFormed("sorvik_pc32_confmodule_", sorvik::kModuleAddresses)) {
         Fail("a saved hex list is not its count of groups");
     }
-    if (DriverEntry(kInstance, framework::CreateAndLoad, &context, &reloaded, g_path.c_str()) !=
-        0) {
+    if (DriverEntry(kInstance, framework::CreateAndLoad, &context, &reloaded, g_file.Path()) != 0) {
         Fail("what was saved does not load");
     }
     const sorvik::SorvikInstance& second =
         sorvik::Record(framework::InstanceAt(reloaded.tableIndex));
     if (!SameSettings(first, second)) Fail("what was saved loads back different");
-    DriverEntry(kInstance, framework::Close, &context, &reloaded, g_path.c_str());
-    DriverEntry(kInstance, framework::Close, &context, &slot, g_path.c_str());
+    DriverEntry(kInstance, framework::Close, &context, &reloaded, g_file.Path());
+    DriverEntry(kInstance, framework::Close, &context, &slot, g_file.Path());
     if (framework::LiveCount() != 0) Fail("Close left a live instance");
     return 0;
 }

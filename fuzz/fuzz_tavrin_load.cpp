@@ -22,7 +22,7 @@
 #include "entry_lists.h"
 #include "framework/driver.h"
 #include "instance_settings.h"
-#include "platform/profile_memory.h"
+#include "memory_parameter_file.h"
 #include "tavrin_instance.h"
 
 namespace {
@@ -34,8 +34,7 @@ constexpr uint32_t kInstance = 3;
 // a hundred others.
 constexpr int32_t kMaxRoundTripEntries = 64;
 
-std::string g_dir;
-std::string g_path;
+fuzzsupport::MemoryParameterFile g_file;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "fuzz_tavrin_load: %s\n", what);
@@ -79,25 +78,17 @@ bool SameFrames(const tavrin::FrameEntry* a, const tavrin::FrameEntry* b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // No COM port and no host INI file of the machine is ever looked at.
-    char pattern[] = "/tmp/fuzz_tavrin_load_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) Fail("mkdtemp");
-    g_dir = pattern;
-    ::setenv("TERVOLAN_COM_DIR", g_dir.c_str(), 1);
-    ::setenv("TERVOLAN_INI_DIR", g_dir.c_str(), 1);
-    g_path = g_dir + "/params.ini";  // a memory file: never made on the disk
-    std::atexit([] { ::rmdir(g_dir.c_str()); });
+    g_file.Make("fuzz_tavrin_load", true);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    platform::ProfileSetMemoryFile(g_path.c_str(),
-                                   std::string_view(reinterpret_cast<const char*>(data), size));
+    g_file.Hold(data, size);
     framework::HostContext context{};
     framework::DriverSlot slot{};
     framework::DriverSlot reloaded{};
     const int32_t created =
-        DriverEntry(kInstance, framework::CreateAndLoad, &context, &slot, g_path.c_str());
+        DriverEntry(kInstance, framework::CreateAndLoad, &context, &slot, g_file.Path());
     int32_t total = 0;
     if (created >= 0) {
         if (framework::LiveCount() != 1) Fail("a created instance is not live");
@@ -110,11 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (created >= 0 && total <= kMaxRoundTripEntries) {
-        if (DriverEntry(kInstance, framework::SaveParameters, &context, &slot, g_path.c_str()) !=
+        if (DriverEntry(kInstance, framework::SaveParameters, &context, &slot, g_file.Path()) !=
             0) {
             Fail("SaveParameters failed");
         }
-        if (DriverEntry(kInstance, framework::CreateAndLoad, &context, &reloaded, g_path.c_str()) !=
+        if (DriverEntry(kInstance, framework::CreateAndLoad, &context, &reloaded, g_file.Path()) !=
             0) {
             Fail("what was saved does not load");
         }
@@ -130,10 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             !SameFrames(first.initFrames, second.initFrames)) {
             Fail("what was saved loads back different");
         }
-        DriverEntry(kInstance, framework::Close, &context, &reloaded, g_path.c_str());
+        DriverEntry(kInstance, framework::Close, &context, &reloaded, g_file.Path());
     }
     if (created < 0 && framework::LiveCount() != 0) Fail("a failed create left a live instance");
-    DriverEntry(kInstance, framework::Close, &context, &slot, g_path.c_str());
+    DriverEntry(kInstance, framework::Close, &context, &slot, g_file.Path());
     if (framework::LiveCount() != 0) Fail("Close left a live instance");
     const tavrin::TavrinInstance& record = tavrin::Record(framework::InstanceAt(slot.tableIndex));
     if (record.requests != nullptr || record.watchdogs != nullptr || record.initFrames != nullptr) {

@@ -27,6 +27,7 @@
 
 #include "frames.h"
 #include "framework/host_abi.h"
+#include "memory_parameter_file.h"
 #include "platform/clock.h"
 #include "port_layer.h"
 #include "pty_com_link.h"
@@ -41,7 +42,6 @@ constexpr uint32_t kOutputBase = 1000;
 // The line: the fuzzer writes the slave's bytes on its master side.
 ptycom::PtyComLink g_line;
 int g_master = -1;
-std::string g_dir;
 
 // The host of one input: tables of the sizes it declares.
 struct Host {
@@ -124,18 +124,15 @@ void CheckReceived(const tavrin::TavrinInstance& instance) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/fuzz_tavrin_reply_XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) Fail("mkdtemp");
-    g_dir = pattern;
-    ::setenv("TERVOLAN_COM_DIR", g_dir.c_str(), 1);
+    const std::string& folder =
+        fuzzsupport::MakeRunFolder("fuzz_tavrin_reply", {"TERVOLAN_COM_DIR"});
     std::string error;
-    if (!g_line.Open(ptycom::ComLinkPath(g_dir, kPort), &error)) Fail(error.c_str());
+    if (!g_line.Open(ptycom::ComLinkPath(folder, kPort), &error)) Fail(error.c_str());
     g_master = g_line.Master();
     if (tavrin::OpenPort(kPort, 9600, 'N', 8, 1, 0) != kPort) Fail("OpenPort");
     std::atexit([] {
         tavrin::ClosePort(kPort);
         g_line.Close();
-        ::rmdir(g_dir.c_str());
     });
     return 0;
 }

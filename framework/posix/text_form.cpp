@@ -12,7 +12,10 @@ namespace {
 
 constexpr const char* kCommands =
     "commands: show | page N | set ID TEXT | type ID TEXT | select ID LINE | double ID LINE |"
-    " click ID | help ID | ok | cancel";
+    " click ID | help ID | wait MS | ok | cancel";
+constexpr const char* kDialogCommands =
+    "dialog commands: show | set ID TEXT | type ID TEXT | select ID LINE | double ID LINE |"
+    " click ID | help ID | wait MS | ok | cancel";
 
 // A label as shown: mnemonic marks removed ("&&" stays one "&").
 std::string Plain(const char* text) {
@@ -49,16 +52,19 @@ struct TextForm::Slot {
 TextForm::TextForm(const SheetSpec& sheet, uint32_t instanceNumber, std::ostream& out)
     : caption_(SheetCaption(sheet, instanceNumber)), out_(out) {
     for (const PageSpec& page : sheet.pages) {
+        if (!page.present) continue;
+        const std::string title = PageTitle(page);
         slots_.push_back(std::unique_ptr<Slot>(
-            new Slot{&page, PageTitle(page), MemoryView(DialogControls(page.dialogId))}));
+            new Slot{&page, title, MemoryView(DialogControls(page.dialogId), title)}));
+        slots_.back()->view.AnswerDialogs([this](uint16_t, ModalDialog& dialog, MemoryView& view) {
+            RunDialogForm(dialog, view);
+        });
     }
 }
 
 TextForm::~TextForm() = default;
 
 MemoryView& TextForm::View(size_t page) { return slots_.at(page)->view; }
-
-Page& TextForm::CurrentModel() { return *slots_[current_]->spec->page; }
 
 bool TextForm::ShowPage(size_t index) {
     if (index >= slots_.size()) return false;
@@ -81,6 +87,9 @@ void TextForm::Close(bool confirmed) {
             slot->spec->page->OnReset(slot->view);
         }
     }
+    for (auto& slot : slots_) {
+        if (slot->created) slot->spec->page->OnDestroy(slot->view);
+    }
 }
 
 void TextForm::Render() {
@@ -90,9 +99,12 @@ void TextForm::Render() {
         out_ << (i == current_ ? "  [" + entry + "]" : "  " + entry);
     }
     Slot& slot = *slots_[current_];
-    MemoryView& view = slot.view;
     const DialogControl* dialog = DialogOf(slot.spec->dialogId);
     out_ << "\n ---- " << (dialog != nullptr ? dialog->text : slot.title.c_str()) << " ----\n";
+    RenderControls(slot.view, *slot.spec->page);
+}
+
+void TextForm::RenderControls(MemoryView& view, Page& model) {
     std::string pending;  // labels waiting for the field they name
     auto flush = [&] {
         if (!pending.empty()) out_ << "        " << pending << "\n";
@@ -109,15 +121,21 @@ void TextForm::Render() {
     auto off = [&](int id) { return view.Enabled(id) ? "" : "  (disabled)"; };
     for (const DialogControl& control : view.Controls()) {
         const int id = control.id;
+        if (id != -1 && !view.Shown(id)) continue;
         switch (control.kind) {
             case ControlKind::Label:
-            case ControlKind::CentredLabel:
+            case ControlKind::CentredLabel: {
+                // The text the page gave it, when it has an id.
+                const std::string text =
+                    id == -1 ? std::string(control.text) : view.Text(id, std::string::npos);
+                if (text.empty()) break;
                 if (!pending.empty()) pending += ' ';
-                pending += Plain(control.text);
+                pending += Plain(text.c_str());
                 break;
+            }
             case ControlKind::OwnerDrawn: {
                 DrawnText drawn;
-                if (!CurrentModel().TextToDraw(id, drawn)) break;
+                if (!model.TextToDraw(id, drawn)) break;
                 flush();
                 pending = drawn.text;
                 break;
@@ -166,8 +184,13 @@ void TextForm::Render() {
                 flush();
                 out_ << head(control) << "<" << Plain(control.text) << ">" << off(id) << "\n";
                 break;
+            case ControlKind::Note:
+                flush();
+                out_ << "        (" << Plain(control.text) << ")\n";
+                break;
             case ControlKind::HiddenDefaultButton:
             case ControlKind::Dialog:
+            case ControlKind::ModalDialog:
             case ControlKind::End:
                 break;
         }
@@ -176,21 +199,39 @@ void TextForm::Render() {
     flush();
 }
 
-TextForm::Outcome TextForm::Execute(const std::string& line, std::string& error) {
+TextForm::Outcome TextForm::Execute(const std::string& line, MemoryView& view, Page& page,
+                                    bool inDialog, std::string& error) {
     std::istringstream words(line);
     std::string command;
     words >> command;
     if (command.empty() || command[0] == '#') return Outcome::Continue;
-    if (command == "ok") return Outcome::Confirmed;
-    if (command == "cancel") return Outcome::Cancelled;
+    if (command == "ok" || command == "cancel") {
+        // In a dialog: its OK button or Escape, as Windows reports them.
+        if (!inDialog) return command == "ok" ? Outcome::Confirmed : Outcome::Cancelled;
+        page.OnCommand(view, command == "ok" ? kDialogOk : kDialogCancel, ControlEvent::Clicked);
+        return Outcome::Continue;
+    }
     if (command == "show") {
-        Render();
+        if (inDialog) {
+            out_ << " ==== " << view.Caption() << " ====\n";
+            RenderControls(view, page);
+        } else {
+            Render();
+        }
         return Outcome::Continue;
     }
     std::string first;
     words >> first;
     int number = 0;
-    if (command == "page") {
+    if (command == "wait") {
+        if (!ParseInt(first, number) || number < 0) {
+            error = "a number of milliseconds is expected after wait";
+            return Outcome::Failed;
+        }
+        view.AdvanceClock(page, static_cast<uint32_t>(number));
+        return Outcome::Continue;
+    }
+    if (command == "page" && !inDialog) {
         if (!ParseInt(first, number) || !ShowPage(static_cast<size_t>(number) - 1)) {
             error = "no page " + first;
             return Outcome::Failed;
@@ -202,9 +243,6 @@ TextForm::Outcome TextForm::Execute(const std::string& line, std::string& error)
         error = "a control id is expected after " + command;
         return Outcome::Failed;
     }
-    Slot& slot = *slots_[current_];
-    MemoryView& view = slot.view;
-    Page& page = *slot.spec->page;
     bool done = false;
     if (command == "set" || command == "type") {
         std::string text;
@@ -227,7 +265,7 @@ TextForm::Outcome TextForm::Execute(const std::string& line, std::string& error)
         done = view.Knows(id);
         if (done) view.UserHelp(page, id);
     } else {
-        error = "unknown command " + command + "\n" + kCommands;
+        error = "unknown command " + command + "\n" + (inDialog ? kDialogCommands : kCommands);
         return Outcome::Failed;
     }
     if (!done) {
@@ -238,22 +276,66 @@ TextForm::Outcome TextForm::Execute(const std::string& line, std::string& error)
     return Outcome::Continue;
 }
 
+bool TextForm::Step(MemoryView& view, Page& model, bool inDialog, Outcome& outcome) {
+    if (interactive_) out_ << (inDialog ? "dialog> " : "> ") << std::flush;
+    std::string line;
+    if (!std::getline(*in_, line)) return false;
+    ++lineNumber_;
+    if (!interactive_ && !line.empty() && line[0] != '#') out_ << "> " << line << "\n";
+    std::string error;
+    outcome = Execute(line, view, model, inDialog, error);
+    if (outcome == Outcome::Failed) {
+        if (interactive_) {
+            out_ << error << "\n";
+            outcome = Outcome::Continue;
+        } else if (failure_.empty()) {
+            failure_ = "configure script, line " + std::to_string(lineNumber_) + ": " + error;
+        }
+    } else if (!failure_.empty()) {
+        outcome = Outcome::Failed;  // a dialog the command opened failed
+    }
+    const bool closed = inDialog && static_cast<ModalDialog&>(model).Ended().has_value();
+    if (outcome == Outcome::Continue && interactive_ && !closed &&
+        line.find_first_not_of(" \t") != std::string::npos && line.rfind("show", 0) != 0) {
+        Execute("show", view, model, inDialog, error);
+    }
+    return true;
+}
+
+void TextForm::RunDialogForm(ModalDialog& dialog, MemoryView& view) {
+    std::string unused;
+    if (interactive_) {
+        Execute("show", view, dialog, true, unused);
+        out_ << kDialogCommands << "\n";
+    }
+    while (!dialog.Ended()) {
+        Outcome outcome = Outcome::Continue;
+        if (!Step(view, dialog, true, outcome)) return;  // the input ended: Escape
+        if (outcome == Outcome::Failed) {
+            dialog.End(kDialogCancel);
+            return;
+        }
+    }
+    if (!interactive_) return;
+    out_ << " ==== " << view.Caption() << " ended with " << *dialog.Ended() << " ====\n";
+}
+
 int32_t TextForm::Run(std::istream& in, bool interactive) {
     if (slots_.empty()) return -1;
+    in_ = &in;
+    interactive_ = interactive;
+    lineNumber_ = 0;
+    failure_.clear();
     ShowPage(0);
     if (interactive) {
         Render();
         out_ << kCommands << "\n";
     }
-    std::string line;
-    int lineNumber = 0;
     for (;;) {
-        if (interactive) out_ << "> " << std::flush;
-        if (!std::getline(in, line)) break;
-        ++lineNumber;
-        if (!interactive && !line.empty() && line[0] != '#') out_ << "> " << line << "\n";
-        std::string error;
-        switch (Execute(line, error)) {
+        Outcome outcome = Outcome::Continue;
+        Slot& slot = *slots_[current_];
+        if (!Step(slot.view, *slot.spec->page, false, outcome)) break;
+        switch (outcome) {
             case Outcome::Confirmed:
                 Close(true);
                 return 1;
@@ -261,19 +343,10 @@ int32_t TextForm::Run(std::istream& in, bool interactive) {
                 Close(false);
                 return 0;
             case Outcome::Failed:
-                if (!interactive) {
-                    out_ << "configure script, line " << lineNumber << ": " << error
-                         << "; the sheet is cancelled\n";
-                    Close(false);
-                    return -1;
-                }
-                out_ << error << "\n";
-                break;
+                out_ << failure_ << "; the sheet is cancelled\n";
+                Close(false);
+                return -1;
             case Outcome::Continue:
-                if (interactive && line.find_first_not_of(" \t") != std::string::npos &&
-                    line.rfind("show", 0) != 0) {
-                    Render();
-                }
                 break;
         }
     }

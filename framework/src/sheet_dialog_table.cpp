@@ -5,8 +5,8 @@ namespace framework::sheet {
 const DialogControl* DialogOf(uint32_t dialogId) {
     for (size_t i = 0; i < kDialogControlCount; ++i) {
         const DialogControl& row = kDialogControls[i];
-        if (row.kind == ControlKind::Dialog && row.id == static_cast<int32_t>(dialogId))
-            return &row;
+        const bool starts = row.kind == ControlKind::Dialog || row.kind == ControlKind::ModalDialog;
+        if (starts && row.id == static_cast<int32_t>(dialogId)) return &row;
     }
     return nullptr;
 }
@@ -17,7 +17,8 @@ std::span<const DialogControl> DialogControls(uint32_t dialogId) {
     const DialogControl* first = dialog + 1;
     const DialogControl* end = kDialogControls + kDialogControlCount;
     const DialogControl* last = first;
-    while (last != end && last->kind != ControlKind::End && last->kind != ControlKind::Dialog) {
+    while (last != end && last->kind != ControlKind::End && last->kind != ControlKind::Dialog &&
+           last->kind != ControlKind::ModalDialog) {
         ++last;
     }
     return {first, static_cast<size_t>(last - first)};

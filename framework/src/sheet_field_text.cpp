@@ -25,10 +25,18 @@ std::optional<uint32_t> Parse(std::string_view text, uint32_t base) {
 
 }  // namespace
 
-char FilterHexChar(char typed) {
+char FilterTyped(EditFilter filter, char typed) {
     if (typed == kBackspace) return typed;
-    if (typed >= 'a' && typed <= 'f') return static_cast<char>(typed - 'a' + 'A');
-    return HexDigit(typed) >= 0 ? typed : 0;
+    switch (filter) {
+        case EditFilter::None:
+            return typed;
+        case EditFilter::Hexadecimal:
+            if (typed >= 'a' && typed <= 'f') return static_cast<char>(typed - 'a' + 'A');
+            return HexDigit(typed) >= 0 ? typed : 0;
+        case EditFilter::Decimal:
+            return typed >= '0' && typed <= '9' ? typed : 0;
+    }
+    return 0;
 }
 
 std::optional<uint32_t> ParseUnsignedDecimal(std::string_view text) { return Parse(text, 10); }

@@ -5,7 +5,13 @@
 
 namespace framework::sheet {
 
-void HelpAboutPage::OnCreate(PageView&) {}
+void HelpAboutPage::OnCreate(PageView& view) {
+    if (!spec_.helpButtonShown) view.Show(spec_.helpButtonId, false);
+    if (spec_.noteId == -1) return;
+    char note[kVersionTextSize];
+    platform::LoadStringResource(spec_.noteTextId, note, sizeof note);
+    view.SetText(spec_.noteId, note);
+}
 
 std::string HelpAboutPage::VersionText() const {
     char text[kVersionTextSize];

@@ -6,12 +6,21 @@
 
 namespace framework::sheet {
 
-MemoryView::MemoryView(std::span<const DialogControl> controls) : controls_(controls) {
+namespace {
+
+// Windows runs no timer faster than this (USER_TIMER_MINIMUM).
+constexpr uint32_t kShortestPeriod = 10;
+
+}  // namespace
+
+MemoryView::MemoryView(std::span<const DialogControl> controls, std::string caption)
+    : controls_(controls), caption_(std::move(caption)) {
     for (const DialogControl& control : controls_) {
         if (control.id == -1) continue;
         ControlState& state = states_[control.id];
         state.kind = control.kind;
         if (control.kind != ControlKind::Edit) state.text = control.text;
+        state.shown = control.kind != ControlKind::HiddenDefaultButton;
     }
 }
 
@@ -54,15 +63,76 @@ void MemoryView::SelectLine(int id, int index) {
 
 int MemoryView::SelectedLine(int id) { return State(id).selected; }
 int MemoryView::LineCount(int id) { return static_cast<int>(State(id).lines.size()); }
-void MemoryView::FilterHexadecimal(int id) { State(id).hexFilter = true; }
+void MemoryView::Show(int id, bool shown) { State(id).shown = shown; }
+bool MemoryView::Shown(int id) { return State(id).shown; }
+void MemoryView::FilterEdit(int id, EditFilter filter) { State(id).filter = filter; }
+void MemoryView::UseFixedPitchFont(int id) { State(id).fixedPitch = true; }
 
-platform::MessageAnswer MemoryView::Message(WindowRole, const char* text, const char* caption,
+void MemoryView::StartTimer(int timerId, uint32_t periodMs) {
+    timers_[timerId] = {std::max(periodMs, kShortestPeriod), 0};
+}
+
+void MemoryView::StopTimer(int timerId) { timers_.erase(timerId); }
+
+uint32_t MemoryView::TimerPeriod(int timerId) const {
+    const auto found = timers_.find(timerId);
+    return found == timers_.end() ? 0 : found->second.period;
+}
+
+void MemoryView::AdvanceClock(Page& page, uint32_t ms) {
+    uint32_t left = ms;
+    for (;;) {
+        // The timer due first within what is left (the lowest id on a tie,
+        // as they were started in no particular order).
+        int due = 0;
+        uint32_t wait = 0;
+        bool found = false;
+        for (const auto& [id, timer] : timers_) {
+            const uint32_t until = timer.period - timer.elapsed;
+            if (until <= left && (!found || until < wait)) {
+                due = id;
+                wait = until;
+                found = true;
+            }
+        }
+        if (!found) break;
+        for (auto& [id, timer] : timers_) timer.elapsed += wait;
+        left -= wait;
+        timers_[due].elapsed = 0;
+        page.OnTimer(*this, due);  // may start or stop timers
+    }
+    for (auto& [id, timer] : timers_) timer.elapsed += left;
+}
+
+int MemoryView::RunDialog(uint16_t templateId, ModalDialog& dialog) {
+    dialogsRun_.push_back(templateId);
+    const DialogControl* row = DialogOf(templateId);
+    if (!answer_ || row == nullptr || row->kind != ControlKind::ModalDialog) return -1;
+    MemoryView view(DialogControls(templateId), row != nullptr ? row->text : "");
+    view.answer_ = answer_;
+    view.runBy_ = this;
+    dialog.Open();
+    dialog.OnCreate(view);
+    if (!dialog.Ended()) answer_(templateId, dialog, view);
+    if (!dialog.Ended()) dialog.OnCommand(view, kDialogCancel, ControlEvent::Clicked);
+    if (!dialog.Ended()) dialog.End(kDialogCancel);
+    dialog.OnDestroy(view);
+    return *dialog.Ended();
+}
+
+platform::MessageAnswer MemoryView::Message(WindowRole owner, const char* text, const char* caption,
                                             platform::MessageIcon icon,
                                             platform::MessageButtons buttons) {
+    if (runBy_ != nullptr) return runBy_->Message(owner, text, caption, icon, buttons);
     return platform::ShowMessage(text, caption, icon, buttons);
 }
 
-void MemoryView::Help(WindowRole, int, platform::HelpCommand command, uint32_t data) {
+void MemoryView::Help(WindowRole owner, int controlId, platform::HelpCommand command,
+                      uint32_t data) {
+    if (runBy_ != nullptr) {
+        runBy_->Help(owner, controlId, command, data);
+        return;
+    }
     platform::OpenHelp(nullptr, HelpPath(), command, data);
 }
 
@@ -70,7 +140,7 @@ bool MemoryView::Takes(int id, std::initializer_list<ControlKind> kinds) const {
     if (!Knows(id)) return false;
     const ControlState* state = Find(id);
     if (state == nullptr) return true;  // no template: any control, enabled
-    if (!state->enabled) return false;
+    if (!state->enabled || !state->shown) return false;
     if (controls_.empty()) return true;
     return std::find(kinds.begin(), kinds.end(), state->kind) != kinds.end();
 }
@@ -92,7 +162,7 @@ bool MemoryView::UserType(Page& page, int id, std::string_view typed) {
         // The page may have refilled or disabled the field meanwhile.
         ControlState& state = State(id);
         if (!state.enabled) break;
-        const char taken = state.hexFilter ? FilterHexChar(c) : c;
+        const char taken = FilterTyped(state.filter, c);
         if (taken == 0) continue;
         if (taken == 8) {
             if (state.text.empty()) continue;
@@ -138,7 +208,8 @@ void MemoryView::CheckInGroup(int id) {
 }
 
 bool MemoryView::UserClick(Page& page, int id) {
-    if (!Takes(id, {ControlKind::Button, ControlKind::DefaultButton, ControlKind::OwnerDrawn,
+    if (!Takes(id, {ControlKind::Button, ControlKind::DefaultButton,
+                    ControlKind::HiddenDefaultButton, ControlKind::OwnerDrawn, ControlKind::Note,
                     ControlKind::RadioFirst, ControlKind::Radio, ControlKind::Check})) {
         return false;
     }

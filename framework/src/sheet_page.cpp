@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "framework/sheet/modal_dialog.h"
 #include "framework/sheet/page.h"
 #include "framework/sheet/sheet.h"
 #include "platform/resources.h"
@@ -13,12 +14,19 @@ void Page::OnCommand(PageView&, int, ControlEvent) {}
 void Page::OnSetActive(PageView&) {}
 void Page::OnApply(PageView&) {}
 void Page::OnReset(PageView&) {}
+void Page::OnTimer(PageView&, int) {}
+void Page::OnDestroy(PageView&) {}
 bool Page::TextToDraw(int, DrawnText&) { return false; }
 
 void Page::OnHelpRequest(PageView& view, int id) {
     if (id == -1) return;
     view.Help(WindowRole::Control, id, platform::HelpCommand::ContextPopup,
               static_cast<uint32_t>(id));
+}
+
+void ModalDialog::OnCommand(PageView&, int id, ControlEvent event) {
+    if (event != ControlEvent::Clicked) return;
+    if (id == kDialogOk || id == kDialogCancel) End(id);
 }
 
 std::string SheetCaption(const SheetSpec& sheet, uint32_t instanceNumber) {

@@ -7,24 +7,30 @@
 
 #include "framework/driver.h"
 #include "framework/sheet/field_text.h"
+#include "platform/resources.h"
 
 namespace framework::sheet::win32 {
 namespace {
 
-constexpr const char* kPreviousProc = "TervolanHexFilterPrevious";
+constexpr const char* kPreviousProc = "TervolanFilterPrevious";
+constexpr const char* kFilterKind = "TervolanFilterKind";
 constexpr size_t kLongestText = 4096;
 
-// The hexadecimal filter: a subclass of the edit that converts and drops
-// typed characters; everything else (pasted text too) passes unchanged.
-LRESULT CALLBACK HexFilterProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+// An edit's filter: a subclass of the edit that converts and drops typed
+// characters (FilterTyped with the filter kept in the edit's properties);
+// everything else (pasted text too) passes unchanged.
+LRESULT CALLBACK EditFilterProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto previous = reinterpret_cast<WNDPROC>(GetPropA(edit, kPreviousProc));
     if (message == WM_CHAR) {
-        const char taken = FilterHexChar(static_cast<char>(wParam));
+        const auto filter =
+            static_cast<EditFilter>(reinterpret_cast<uintptr_t>(GetPropA(edit, kFilterKind)));
+        const char taken = FilterTyped(filter, static_cast<char>(wParam));
         if (taken == 0) return 0;
         wParam = static_cast<unsigned char>(taken);
     } else if (message == WM_NCDESTROY) {
         SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
         RemovePropA(edit, kPreviousProc);
+        RemovePropA(edit, kFilterKind);
     }
     return CallWindowProcA(previous, edit, message, wParam, lParam);
 }
@@ -132,12 +138,54 @@ int DialogView::LineCount(int id) {
     return count < 0 ? 0 : static_cast<int>(count);
 }
 
-void DialogView::FilterHexadecimal(int id) {
+void DialogView::Show(int id, bool shown) {
+    ChangeScope changing(*this);
+    ShowWindow(Control(id), shown ? SW_SHOW : SW_HIDE);
+}
+
+bool DialogView::Shown(int id) {
+    return (GetWindowLongA(Control(id), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void DialogView::FilterEdit(int id, EditFilter filter) {
     HWND edit = Control(id);
-    if (edit == nullptr || GetPropA(edit, kPreviousProc) != nullptr) return;
+    if (edit == nullptr) return;
+    SetPropA(edit, kFilterKind, reinterpret_cast<HANDLE>(static_cast<uintptr_t>(filter)));
+    if (GetPropA(edit, kPreviousProc) != nullptr) return;  // subclassed already
     const LONG_PTR previous = GetWindowLongPtrA(edit, GWLP_WNDPROC);
     SetPropA(edit, kPreviousProc, reinterpret_cast<HANDLE>(previous));
-    SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HexFilterProc));
+    SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditFilterProc));
+}
+
+void DialogView::UseFixedPitchFont(int id) {
+    // A stock object: shared, never deleted.
+    SendDlgItemMessageA(page_, id, WM_SETFONT,
+                        reinterpret_cast<WPARAM>(GetStockObject(SYSTEM_FIXED_FONT)), TRUE);
+}
+
+void DialogView::SetCaption(std::string_view text) {
+    SetWindowTextA(page_, std::string(text).c_str());
+}
+
+std::string DialogView::Caption() {
+    char text[512] = {};
+    GetWindowTextA(page_, text, sizeof text);
+    return text;
+}
+
+void DialogView::StartTimer(int timerId, uint32_t periodMs) {
+    SetTimer(page_, static_cast<UINT_PTR>(timerId), periodMs, nullptr);
+}
+
+void DialogView::StopTimer(int timerId) { KillTimer(page_, static_cast<UINT_PTR>(timerId)); }
+
+int DialogView::RunDialog(uint16_t templateId, ModalDialog& dialog) {
+    DialogBinding binding{&dialog, {}};
+    dialog.Open();
+    const INT_PTR result = DialogBoxParamA(static_cast<HINSTANCE>(platform::ModuleHandle()),
+                                           MAKEINTRESOURCEA(templateId), page_, ModalDialogProc,
+                                           reinterpret_cast<LPARAM>(&binding));
+    return static_cast<int>(result);
 }
 
 void DialogView::CentreSheet() {
@@ -176,6 +224,49 @@ void DialogView::Help(WindowRole owner, int controlId, platform::HelpCommand com
     platform::OpenHelp(OwnerOf(owner, controlId), HelpPath(), command, data);
 }
 
+namespace {
+
+// The messages that pages and dialogs forward alike; false for the others.
+bool ForwardCommon(Page& model, DialogView& view, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND: {
+            if (view.Changing()) return true;
+            const auto control = reinterpret_cast<HWND>(lParam);
+            const int id = LOWORD(wParam);
+            ControlEvent event = EventOf(control, HIWORD(wParam));
+            // Enter and Escape report OK and Cancel without a button behind
+            // them when the dialog has none.
+            if (control == nullptr && HIWORD(wParam) == BN_CLICKED &&
+                (id == IDOK || id == IDCANCEL)) {
+                event = ControlEvent::Clicked;
+            }
+            model.OnCommand(view, id, event);
+            return true;
+        }
+        case WM_TIMER:
+            model.OnTimer(view, static_cast<int>(wParam));
+            return true;
+        case WM_DESTROY:
+            model.OnDestroy(view);
+            return false;
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            DrawnText drawn;
+            if (model.TextToDraw(static_cast<int>(item->CtlID), drawn)) DrawOwnerText(*item, drawn);
+            return true;
+        }
+        case WM_HELP: {
+            const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
+            if (help->iContextType == HELPINFO_WINDOW) model.OnHelpRequest(view, help->iCtrlId);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
 INT_PTR CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         const auto* sheetPage = reinterpret_cast<const PROPSHEETPAGEA*>(lParam);
@@ -189,47 +280,53 @@ INT_PTR CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     if (binding == nullptr) return FALSE;
     Page& page = *binding->page;
     DialogView& view = binding->view;
-    switch (message) {
-        case WM_COMMAND:
-            if (view.Changing()) return TRUE;
-            page.OnCommand(view, LOWORD(wParam),
-                           EventOf(reinterpret_cast<HWND>(lParam), HIWORD(wParam)));
-            return TRUE;
-        case WM_NOTIFY: {
-            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            switch (header->code) {
-                case PSN_SETACTIVE:
-                    page.OnSetActive(view);
-                    SetResult(window, 0);
-                    return TRUE;
-                case PSN_KILLACTIVE:
-                    SetResult(window, FALSE);
-                    return TRUE;
-                case PSN_APPLY:
-                    page.OnApply(view);
-                    SetResult(window, PSNRET_NOERROR);
-                    return TRUE;
-                case PSN_RESET:
-                    page.OnReset(view);
-                    return TRUE;
-                default:
-                    return FALSE;
-            }
+    if (message == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        switch (header->code) {
+            case PSN_SETACTIVE:
+                page.OnSetActive(view);
+                SetResult(window, 0);
+                return TRUE;
+            case PSN_KILLACTIVE:
+                SetResult(window, FALSE);
+                return TRUE;
+            case PSN_APPLY:
+                page.OnApply(view);
+                SetResult(window, PSNRET_NOERROR);
+                return TRUE;
+            case PSN_RESET:
+                page.OnReset(view);
+                return TRUE;
+            default:
+                return FALSE;
         }
-        case WM_DRAWITEM: {
-            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            DrawnText drawn;
-            if (page.TextToDraw(static_cast<int>(item->CtlID), drawn)) DrawOwnerText(*item, drawn);
-            return TRUE;
-        }
-        case WM_HELP: {
-            const auto* help = reinterpret_cast<const HELPINFO*>(lParam);
-            if (help->iContextType == HELPINFO_WINDOW) page.OnHelpRequest(view, help->iCtrlId);
-            return TRUE;
-        }
-        default:
-            return FALSE;
     }
+    const bool handled = ForwardCommon(page, view, message, wParam, lParam);
+    if (message == WM_NCDESTROY) SetWindowLongPtrA(window, DWLP_USER, 0);
+    return handled ? TRUE : FALSE;
+}
+
+INT_PTR CALLBACK ModalDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DialogBinding* binding = nullptr;
+    bool handled = false;
+    if (message == WM_INITDIALOG) {
+        binding = reinterpret_cast<DialogBinding*>(lParam);
+        SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(binding));
+        binding->view.Attach(window);
+        binding->dialog->OnCreate(binding->view);
+        handled = true;
+    } else {
+        binding = reinterpret_cast<DialogBinding*>(GetWindowLongPtrA(window, DWLP_USER));
+        if (binding == nullptr) return FALSE;
+        handled = ForwardCommon(*binding->dialog, binding->view, message, wParam, lParam);
+        if (message == WM_NCDESTROY) SetWindowLongPtrA(window, DWLP_USER, 0);
+    }
+    // The model ends the dialog once the message it handled is done with.
+    const std::optional<int>& ended = binding->dialog->Ended();
+    if (ended && message != WM_DESTROY && message != WM_NCDESTROY && IsWindow(window)) {
+        EndDialog(window, *ended);
+    }
+    return handled ? TRUE : FALSE;
 }
 
 }  // namespace framework::sheet::win32

@@ -1,10 +1,11 @@
-// A page of the property sheet as a Win32 dialog page: the view over its
-// controls and the dialog procedure that forwards the page's messages to its
-// model (Windows only).
+// A page of the property sheet as a Win32 dialog page, and a modal dialog
+// opened from a page: the view over their controls and the dialog procedures
+// that forward their messages to the models (Windows only).
 #pragma once
 
 #include <windows.h>
 
+#include "framework/sheet/modal_dialog.h"
 #include "framework/sheet/page.h"
 #include "framework/sheet/page_view.h"
 
@@ -29,7 +30,15 @@ public:
     void SelectLine(int id, int index) override;
     int SelectedLine(int id) override;
     int LineCount(int id) override;
-    void FilterHexadecimal(int id) override;
+    void Show(int id, bool shown) override;
+    bool Shown(int id) override;
+    void FilterEdit(int id, EditFilter filter) override;
+    void UseFixedPitchFont(int id) override;
+    void SetCaption(std::string_view text) override;
+    std::string Caption() override;
+    void StartTimer(int timerId, uint32_t periodMs) override;
+    void StopTimer(int timerId) override;
+    int RunDialog(uint16_t templateId, ModalDialog& dialog) override;
     void CentreSheet() override;
     void CancelToClose() override;
     platform::MessageAnswer Message(WindowRole owner, const char* text, const char* caption,
@@ -54,6 +63,13 @@ struct PageBinding {
     DialogView view;
 };
 
+// What a modal dialog's procedure finds through DialogBoxParamA.
+struct DialogBinding {
+    ModalDialog* dialog;
+    DialogView view;
+};
+
 INT_PTR CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ModalDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace framework::sheet::win32

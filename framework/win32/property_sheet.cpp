@@ -15,7 +15,11 @@
 namespace framework::sheet {
 
 int32_t RunSheet(WindowHandle parent, const SheetSpec& sheet, uint32_t instanceNumber) {
-    const size_t count = sheet.pages.size();
+    std::vector<const PageSpec*> present;
+    for (const PageSpec& page : sheet.pages) {
+        if (page.present) present.push_back(&page);
+    }
+    const size_t count = present.size();
     if (count == 0) return -1;
     const auto module = static_cast<HINSTANCE>(platform::ModuleHandle());
     const std::string caption = SheetCaption(sheet, instanceNumber);
@@ -23,9 +27,9 @@ int32_t RunSheet(WindowHandle parent, const SheetSpec& sheet, uint32_t instanceN
     std::vector<win32::PageBinding> bindings;
     titles.reserve(count);
     bindings.reserve(count);
-    for (const PageSpec& page : sheet.pages) {
-        titles.push_back(PageTitle(page));
-        bindings.push_back({page.page, {}});
+    for (const PageSpec* page : present) {
+        titles.push_back(PageTitle(*page));
+        bindings.push_back({page->page, {}});
     }
     std::vector<PROPSHEETPAGEA> pages(count);
     for (size_t i = 0; i < count; ++i) {
@@ -33,7 +37,7 @@ int32_t RunSheet(WindowHandle parent, const SheetSpec& sheet, uint32_t instanceN
         page.dwSize = sizeof page;
         page.dwFlags = PSP_USETITLE;
         page.hInstance = module;
-        page.pszTemplate = MAKEINTRESOURCEA(sheet.pages[i].dialogId);
+        page.pszTemplate = MAKEINTRESOURCEA(present[i]->dialogId);
         page.pfnDlgProc = win32::PageProc;
         page.pszTitle = titles[i].c_str();
         page.lParam = reinterpret_cast<LPARAM>(&bindings[i]);

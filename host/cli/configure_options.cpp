@@ -46,7 +46,10 @@ std::string ConfigureHelp() {
     return R"(
 The configuration form (--configure, --configure-script), one command a line:
   show | page N | set ID TEXT | type ID TEXT (through the field's filter) |
-  select ID LINE | double ID LINE | click ID | help ID | ok | cancel
+  select ID LINE | double ID LINE | click ID | help ID | wait MS (timers run) |
+  ok | cancel
+  A dialog that a page opens takes the same commands (but page); there ok and
+  cancel are its OK button and Escape.
   Lines from 0; blank lines and lines starting with # are skipped. A script
   line that cannot be carried out cancels the sheet (Configure -> -1); a
   script that ends without ok cancels it (0). Questions are answered as

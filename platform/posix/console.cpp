@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "columns_variable.h"
+
 namespace platform {
 namespace {
 
@@ -25,13 +27,7 @@ bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 uint32_t TerminalColumns() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0) return size.ws_col;
-    const char* columns = std::getenv("COLUMNS");
-    if (columns == nullptr) return 0;
-    char* end = nullptr;
-    const long value = std::strtol(columns, &end, 10);
-    return (end != columns && *end == '\0' && value > 0 && value < 100000)
-               ? static_cast<uint32_t>(value)
-               : 0;
+    return ColumnsFromEnvironment();
 }
 
 void CatchStopRequests() {

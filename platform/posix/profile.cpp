@@ -64,6 +64,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -332,6 +333,10 @@ struct Cache {
     bool batchTrusted = false;  // profile was loaded within the batch
     bool batchDirty = false;    // profile holds writes not yet in the file
     bool batchFailed = false;   // a write of the batch failed
+    // The entry whose value the latest write left with blanks at its end, as
+    // the file holds it; a parse of the file would not keep them, so the next
+    // write (which rewrites the file from the parse) cuts them off.
+    std::optional<std::pair<std::string, std::string>> untrimmed;  // section, key
 
     // Files held in memory: resolved path to bytes; inMemory: path is one.
     std::unordered_map<std::string, std::string> memoryFiles;
@@ -365,6 +370,7 @@ void Store(Cache& cache, const std::string& path, const timespec& parsedAt,
     cache.parsedAt = parsedAt;
     cache.profile = std::move(profile);
     cache.valid = true;
+    cache.untrimmed.reset();
 }
 
 Cache& TheCache() {
@@ -460,15 +466,15 @@ bool HasLineEnd(std::string_view text) {
 
 // Whether a write of key=value into section, edited in the parsed file, gives
 // what parsing the rewritten file would give. Otherwise (names or values that
-// the line format cannot carry as they are, or a value with blanks at its end,
-// which the file keeps and a read does not) the write goes to the file at
+// the line format cannot carry as they are) the write goes to the file at
 // once, even in a batch, and the file is parsed again as the next read of it
-// will see it.
+// will see it. A value with blanks at its end is exact: the file keeps them,
+// and a read cuts them off the edited value as a parse would.
 bool EditIsExact(std::string_view section, std::string_view key, std::string_view value) {
     if (section.empty() || HasLineEnd(section)) return false;  // no header, or a broken one
     if (HasLineEnd(key) || key.find('=') != key.npos) return false;
     if (!key.empty() && key.front() == '[' && key.find(']') != key.npos) return false;
-    return !HasLineEnd(value) && (value.empty() || !IsBlank(value.back()));
+    return !HasLineEnd(value);
 }
 
 // What a write did to the parsed file: nothing; an edit that a parse of the
@@ -518,10 +524,33 @@ Edit ApplyWrite(Profile& profile, std::string_view sectionName, const char* key,
         target->firstIndex.emplace(Lower(keyName), target->entries.size() - 1);
         return edit;
     }
-    if (entry->hasValue && entry->value == text) return Edit::None;
+    // (compared as a read sees the value: an earlier write's blanks at its end
+    // are not in the file's parse)
+    if (entry->hasValue && Trim(entry->value) == text) return Edit::None;
     entry->value = text;
     entry->hasValue = true;
     return edit;
+}
+
+// Whether a value, once its leading blanks are dropped, ends in a blank.
+bool EndsInBlank(const char* value) {
+    if (value == nullptr) return false;
+    std::string_view text = value;
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    return !text.empty() && IsBlank(text.back());
+}
+
+// Before the file is rewritten for a write other than to it, the entry that
+// an earlier write left with blanks at its end gets the value a parse of the
+// file gives.
+void CutUntrimmed(Cache& cache, Profile& profile, std::string_view section, const char* key) {
+    if (!cache.untrimmed) return;
+    const auto [oldSection, oldKey] = std::move(*cache.untrimmed);
+    cache.untrimmed.reset();
+    if (key != nullptr && SameName(oldSection, section) && SameName(oldKey, Trim(key))) return;
+    if (Section* found = FindSection(profile, oldSection)) {
+        if (Entry* entry = FindEntry(*found, oldKey)) entry->value = std::string(Trim(entry->value));
+    }
 }
 
 // Copies text into out without one pair of surrounding quotes, at most
@@ -557,7 +586,7 @@ uint32_t ProfileReadString(const char* section, const char* key, const char* def
         auto it = found->firstIndex.find(LowerForLookup(Trim(key)));
         if (it != found->firstIndex.end()) {
             const Entry& entry = found->entries[it->second];
-            if (entry.hasValue) return CopyValue(entry.value, out, size);
+            if (entry.hasValue) return CopyValue(Trim(entry.value), out, size);
         }
     }
     return CopyValue(fallback, out, size);
@@ -574,8 +603,12 @@ bool ProfileWriteString(const char* section, const char* key, const char* value,
     Profile& profile = Load(cache, path);
     const Edit edit = ApplyWrite(profile, Trim(section), key, value);
     if (edit == Edit::None) return true;
+    CutUntrimmed(cache, profile, Trim(section), key);
     if (cache.batchDepth > 0 && edit == Edit::Exact) {
         cache.batchDirty = true;  // written out at the end of the batch
+        if (key != nullptr && EndsInBlank(value)) {
+            cache.untrimmed.emplace(std::string(Trim(section)), std::string(Trim(key)));
+        }
         return true;
     }
     // Written now: outside a batch, or (rarely) a write whose parse the edited

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "columns_variable.h"
+
 namespace platform {
 namespace {
 
@@ -52,13 +54,7 @@ uint32_t TerminalColumns() {
         const int width = info.srWindow.Right - info.srWindow.Left + 1;
         if (width > 0) return static_cast<uint32_t>(width);
     }
-    const char* columns = std::getenv("COLUMNS");
-    if (columns == nullptr) return 0;
-    char* end = nullptr;
-    const long value = std::strtol(columns, &end, 10);
-    return (end != columns && *end == '\0' && value > 0 && value < 100000)
-               ? static_cast<uint32_t>(value)
-               : 0;
+    return ColumnsFromEnvironment();
 }
 
 void CatchStopRequests() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }

@@ -131,6 +131,9 @@ TEST_F(ProfileBatch, NativelyTheFileIsRewrittenOnceAtTheEnd) {
         const std::string key = "k_" + std::to_string(i);
         ASSERT_TRUE(ProfileWriteString("halbrun_drvio", key.c_str(), "v", path.c_str()));
     }
+    // A value ending in a blank (a byte list) waits for the end as well.
+    ASSERT_TRUE(ProfileWriteString("halbrun_drvio", "list", "00 1F ", path.c_str()));
+    EXPECT_EQ(Read("halbrun_drvio", "list", path), "00 1F");
     EXPECT_EQ(Read("halbrun_drvio", "k_1999", path), "v");              // reads see the batch
     EXPECT_EQ(Get(path).value_or(""), "[halbrun_drvio]\r\nold=1\r\n");  // the disk does not yet
     // A call on another file writes the batch out first.
@@ -141,6 +144,8 @@ TEST_F(ProfileBatch, NativelyTheFileIsRewrittenOnceAtTheEnd) {
     EXPECT_TRUE(platform::ProfileEndBatch());
     const std::string text = Get(path).value_or("");
     EXPECT_NE(text.find("k_0=v\r\n"), std::string::npos);
+    // (its blank cut off by a later write, as when the writes go one by one)
+    EXPECT_NE(text.find("list=00 1F\r\n"), std::string::npos);
     EXPECT_NE(text.find("after=1\r\n"), std::string::npos);
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir_)) {

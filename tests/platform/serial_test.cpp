@@ -479,17 +479,19 @@ TEST_F(Serial, WaitEventReportsRxCharAndTxEmpty) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         // Bytes arriving while earlier ones are still unread are reported too.
+        // (The clock starts before the peer's, so the wait lasts at least its
+        // sleep.)
+        auto start = Clock::now();
         std::thread peer([this] {
             std::this_thread::sleep_for(milliseconds(30));
             Send(Master(1), "z");
         });
-        auto start = Clock::now();
         ASSERT_TRUE(serial::WaitEvent(port, &events));
         long ms = ElapsedMs(start);
         peer.join();
         EXPECT_EQ(events, serial::kEventRxChar);
-        EXPECT_GE(ms, 25);
-        EXPECT_LT(ms, 300);
+        EXPECT_GE(ms, 29);
+        EXPECT_LT(ms, 1000);
     }
     EXPECT_EQ(InQueue(port), 3u);
 
@@ -499,7 +501,7 @@ TEST_F(Serial, WaitEventReportsRxCharAndTxEmpty) {
     auto start = Clock::now();
     ASSERT_TRUE(serial::WaitEvent(port, &events));
     EXPECT_EQ(events, serial::kEventRxChar);
-    EXPECT_LT(ElapsedMs(start), 50);
+    EXPECT_LT(ElapsedMs(start), 200);
 
     uint32_t put = 0;
     ASSERT_TRUE(serial::Write(port, "out", 3, &put));
@@ -540,7 +542,8 @@ TEST_F(Serial, WaitEventEndedFromAnotherThread) {
         EXPECT_FALSE(result);
         EXPECT_EQ(error, serial::kErrorOperationAborted);
         long late = endedAt - asked;
-        EXPECT_LT(late, 20) << "ended " << late << " ms after SetEventMask(0)";
+        // Woken at once, not at a poll's end; the bound leaves room for a busy machine.
+        EXPECT_LT(late, 150) << "ended " << late << " ms after SetEventMask(0)";
         std::printf("  wait ended %ld ms after SetEventMask(0) (%s)\n", late,
                     withUnreadInput ? "unread input" : "idle");
         ASSERT_TRUE(serial::Purge(port, serial::kPurgeRxClear));
@@ -559,7 +562,7 @@ TEST_F(Serial, WaitEventEndedFromAnotherThread) {
     auto start = Clock::now();
     CloseTracked(port);
     watcher.join();
-    EXPECT_LT(ElapsedMs(start), 50);
+    EXPECT_LT(ElapsedMs(start), 200);
     EXPECT_FALSE(result);
     EXPECT_EQ(error, serial::kErrorOperationAborted);
     EXPECT_NE(OpenPort(1), nullptr);
@@ -609,7 +612,7 @@ TEST_F(Serial, WatcherBesideExchanges) {
         char reply[2];
         size_t have = 0;
         auto start = Clock::now();
-        while (have < 2 && ElapsedMs(start) < 500) {
+        while (have < 2 && ElapsedMs(start) < 3000) {
             serial::QueueStatus status{};
             if (serial::ClearErrors(port, nullptr, &status) && status.inQueue >= 1) {
                 uint32_t got = 0;

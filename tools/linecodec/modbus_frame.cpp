@@ -37,6 +37,19 @@ std::string RegisterList(const std::vector<uint16_t>& registers) {
     return text;
 }
 
+// Bytes 2-5 of a frame: the first address, then a quantity or a value.
+void TakeAddressAndQuantity(ModbusFrame& f) {
+    f.hasAddress = f.hasQuantity = true;
+    f.address = Word(f.bytes.data(), 2);
+    f.quantity = Word(f.bytes.data(), 4);
+}
+
+void TakeAddressAndValue(ModbusFrame& f) {
+    f.hasAddress = f.hasValue = true;
+    f.address = Word(f.bytes.data(), 2);
+    f.value = Word(f.bytes.data(), 4);
+}
+
 // The fields of a request whose length matched its function's form.
 void DecodeRequestFields(ModbusFrame& f) {
     const uint8_t* b = f.bytes.data();
@@ -45,21 +58,15 @@ void DecodeRequestFields(ModbusFrame& f) {
         case 2:
         case 3:
         case 4:
-            f.hasAddress = f.hasQuantity = true;
-            f.address = Word(b, 2);
-            f.quantity = Word(b, 4);
+            TakeAddressAndQuantity(f);
             break;
         case 5:
         case 6:
-            f.hasAddress = f.hasValue = true;
-            f.address = Word(b, 2);
-            f.value = Word(b, 4);
+            TakeAddressAndValue(f);
             break;
         case 15:
         case 16:
-            f.hasAddress = f.hasQuantity = true;
-            f.address = Word(b, 2);
-            f.quantity = Word(b, 4);
+            TakeAddressAndQuantity(f);
             if (f.function == 16) {
                 for (size_t i = 0; i + 1 < b[6]; i += 2) f.registers.push_back(Word(b, 7 + i));
             } else {
@@ -84,15 +91,11 @@ void DecodeReplyFields(ModbusFrame& f) {
             break;
         case 5:
         case 6:
-            f.hasAddress = f.hasValue = true;
-            f.address = Word(b, 2);
-            f.value = Word(b, 4);
+            TakeAddressAndValue(f);
             break;
         case 15:
         case 16:
-            f.hasAddress = f.hasQuantity = true;
-            f.address = Word(b, 2);
-            f.quantity = Word(b, 4);
+            TakeAddressAndQuantity(f);
             break;
         default:
             break;

@@ -26,50 +26,25 @@ LineEvent FrameEvent(const RawFrame& piece, Role role) {
 void Grl40Session::OnFrame(const RawFrame& incoming) {
     RawFrame frame = incoming;
     int64_t gapUs = 0;
-    bool request = frame.source == Source::Master || (frame.source == Source::Line && !pending_);
-    if (held_ && held_->source == frame.source) {
-        gapUs = frame.FirstUs() - held_->LastUs();
-        RawFrame joined = std::move(*held_);
-        held_.reset();
-        joined.bytes.insert(joined.bytes.end(), frame.bytes.begin(), frame.bytes.end());
-        joined.byteUs.insert(joined.byteUs.end(), frame.byteUs.begin(), frame.byteUs.end());
-        frame = std::move(joined);
-        request = heldRequest_;
+    bool request;
+    if (std::optional<HeldPiece> joined = JoinHeld(incoming)) {
+        frame = std::move(joined->piece);
+        request = joined->role == Role::Request;
+        gapUs = joined->gapUs;
     } else {
-        ReleaseHeld();
         request = frame.source == Source::Master || (frame.source == Source::Line && !pending_);
     }
     for (size_t at = 0; at < frame.bytes.size(); at += linecodec::kGrl40FrameLength) {
         RawFrame piece = frame.Part(at, linecodec::kGrl40FrameLength);
         if (at > 0 && frame.source == Source::Line) request = !pending_;
+        const Role role = request ? Role::Request : Role::Reply;
         if (piece.bytes.size() < linecodec::kGrl40FrameLength) {
-            held_ = std::move(piece);
-            heldRequest_ = request;
-            heldGapUs_ = gapUs;
+            Hold(std::move(piece), role, gapUs);
             return;
         }
-        Report(piece, request, gapUs);
+        Report(piece, role, gapUs);
         gapUs = 0;
     }
-}
-
-void Grl40Session::Report(const RawFrame& piece, bool request, int64_t innerGapUs) {
-    if (request) {
-        OnRequest(piece, innerGapUs);
-    } else {
-        OnReply(piece, innerGapUs);
-    }
-}
-
-void Grl40Session::ReleaseHeld() {
-    if (!held_) return;
-    const RawFrame piece = std::move(*held_);
-    held_.reset();
-    Report(piece, heldRequest_, heldGapUs_);
-}
-
-void Grl40Session::BeforeTimeout(int64_t nowUs, bool timedOut) {
-    if (held_ && (timedOut || nowUs - held_->LastUs() > replyTimeoutUs())) ReleaseHeld();
 }
 
 void Grl40Session::OnRequest(const RawFrame& piece, int64_t innerGapUs) {

@@ -15,18 +15,10 @@ class Grl40Session : public ProtocolSession {
 public:
     using ProtocolSession::ProtocolSession;
     void OnFrame(const RawFrame& frame) override;
-    void Finish() override { ReleaseHeld(); }
 
 private:
-    void BeforeTimeout(int64_t nowUs, bool timedOut) override;
-    void Report(const RawFrame& piece, bool request, int64_t innerGapUs);
-    void ReleaseHeld();
-    void OnRequest(const RawFrame& piece, int64_t innerGapUs);
-    void OnReply(const RawFrame& piece, int64_t innerGapUs);
-
-    std::optional<RawFrame> held_;
-    bool heldRequest_ = false;
-    int64_t heldGapUs_ = 0;
+    void OnRequest(const RawFrame& piece, int64_t innerGapUs) override;
+    void OnReply(const RawFrame& piece, int64_t innerGapUs) override;
 };
 
 }  // namespace linemon

@@ -59,17 +59,11 @@ Role ModbusSession::RoleOf(Source source, const uint8_t* b, size_t n) const {
 }
 
 void ModbusSession::OnFrame(const RawFrame& frame) {
-    if (held_ && frame.source == held_->source) {
-        RawFrame joined = std::move(*held_);
-        held_.reset();
-        const int64_t gapUs = frame.FirstUs() - joined.LastUs();
-        joined.bytes.insert(joined.bytes.end(), frame.bytes.begin(), frame.bytes.end());
-        joined.byteUs.insert(joined.byteUs.end(), frame.byteUs.begin(), frame.byteUs.end());
-        Split(joined, heldRole_, std::max(heldGapUs_, gapUs));
-        return;
+    if (std::optional<HeldPiece> joined = JoinHeld(frame)) {
+        Split(joined->piece, joined->role, joined->gapUs);
+    } else {
+        Split(frame, std::nullopt, 0);
     }
-    ReleaseHeld();
-    Split(frame, std::nullopt, 0);
 }
 
 void ModbusSession::Split(const RawFrame& frame, std::optional<Role> firstRole,
@@ -91,33 +85,12 @@ void ModbusSession::Split(const RawFrame& frame, std::optional<Role> firstRole,
         at += take;
         const bool cutShort = length >= 0 && (length == 0 || take < static_cast<size_t>(length));
         if (at == frame.bytes.size() && cutShort) {
-            held_ = std::move(piece);
-            heldRole_ = role;
-            heldGapUs_ = innerGapUs;
+            Hold(std::move(piece), role, innerGapUs);
             return;
         }
         Report(piece, role, innerGapUs);
         innerGapUs = 0;
     }
-}
-
-void ModbusSession::Report(const RawFrame& piece, Role role, int64_t innerGapUs) {
-    if (role == Role::Request) {
-        OnRequest(piece, innerGapUs);
-    } else {
-        OnReply(piece, innerGapUs);
-    }
-}
-
-void ModbusSession::ReleaseHeld() {
-    if (!held_) return;
-    const RawFrame piece = std::move(*held_);
-    held_.reset();
-    Report(piece, heldRole_, heldGapUs_);
-}
-
-void ModbusSession::BeforeTimeout(int64_t nowUs, bool timedOut) {
-    if (held_ && (timedOut || nowUs - held_->LastUs() > replyTimeoutUs())) ReleaseHeld();
 }
 
 void ModbusSession::OnRequest(const RawFrame& piece, int64_t innerGapUs) {

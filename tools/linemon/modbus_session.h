@@ -21,21 +21,13 @@ class ModbusSession : public ProtocolSession {
 public:
     using ProtocolSession::ProtocolSession;
     void OnFrame(const RawFrame& frame) override;
-    void Finish() override { ReleaseHeld(); }
 
 private:
-    void BeforeTimeout(int64_t nowUs, bool timedOut) override;
     Role RoleOf(Source source, const uint8_t* bytes, size_t length) const;
     // Cuts a frame into pieces; a last piece cut short is held back.
     void Split(const RawFrame& frame, std::optional<Role> role, int64_t innerGapUs);
-    void Report(const RawFrame& piece, Role role, int64_t innerGapUs);
-    void ReleaseHeld();
-    void OnRequest(const RawFrame& piece, int64_t innerGapUs);
-    void OnReply(const RawFrame& piece, int64_t innerGapUs);
-
-    std::optional<RawFrame> held_;
-    Role heldRole_ = Role::Unknown;
-    int64_t heldGapUs_ = 0;
+    void OnRequest(const RawFrame& piece, int64_t innerGapUs) override;
+    void OnReply(const RawFrame& piece, int64_t innerGapUs) override;
 };
 
 }  // namespace linemon

@@ -1,5 +1,6 @@
 #include "protocol_session.h"
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -27,8 +28,41 @@ ProtocolSession::ProtocolSession(const linecodec::LineFormat& format, int64_t re
       sink_(std::move(sink)) {}
 
 void ProtocolSession::Tick(int64_t nowUs) {
-    BeforeTimeout(nowUs, pending_ && nowUs - pending_->endUs > replyTimeoutUs_);
-    if (pending_ && nowUs - pending_->endUs > replyTimeoutUs_) GiveUpPending(nowUs, "time-out");
+    const bool timedOut = pending_ && nowUs - pending_->endUs > replyTimeoutUs_;
+    if (held_ && (timedOut || nowUs - held_->piece.LastUs() > replyTimeoutUs_)) ReleaseHeld();
+    if (timedOut) GiveUpPending(nowUs, "time-out");
+}
+
+void ProtocolSession::Hold(RawFrame piece, Role role, int64_t gapUs) {
+    held_ = HeldPiece{std::move(piece), role, gapUs};
+}
+
+std::optional<ProtocolSession::HeldPiece> ProtocolSession::JoinHeld(const RawFrame& frame) {
+    if (!held_ || held_->piece.source != frame.source) {
+        ReleaseHeld();
+        return std::nullopt;
+    }
+    HeldPiece joined = std::move(*held_);
+    held_.reset();
+    joined.gapUs = std::max(joined.gapUs, frame.FirstUs() - joined.piece.LastUs());
+    joined.piece.bytes.insert(joined.piece.bytes.end(), frame.bytes.begin(), frame.bytes.end());
+    joined.piece.byteUs.insert(joined.piece.byteUs.end(), frame.byteUs.begin(), frame.byteUs.end());
+    return joined;
+}
+
+void ProtocolSession::ReleaseHeld() {
+    if (!held_) return;
+    const HeldPiece held = std::move(*held_);
+    held_.reset();
+    Report(held.piece, held.role, held.gapUs);
+}
+
+void ProtocolSession::Report(const RawFrame& piece, Role role, int64_t innerGapUs) {
+    if (role == Role::Request) {
+        OnRequest(piece, innerGapUs);
+    } else {
+        OnReply(piece, innerGapUs);
+    }
 }
 
 int64_t ProtocolSession::Deadline() const {

@@ -27,7 +27,7 @@ public:
     // A request whose reply has not begun within the time-out is reported.
     void Tick(int64_t nowUs);
     // The end of the run: whatever is held back is reported.
-    virtual void Finish() {}
+    void Finish() { ReleaseHeld(); }
     // The earliest moment Tick has something to report; INT64_MAX for none.
     int64_t Deadline() const;
 
@@ -35,9 +35,24 @@ public:
     uint32_t SilenceUs() const { return silenceUs_; }
 
 protected:
-    // Called by Tick before it looks at the pending request's time-out, with
-    // whether that time-out has passed.
-    virtual void BeforeTimeout(int64_t /*nowUs*/, bool /*timedOut*/) {}
+    // A frame's last piece cut short by a silence, held back until the rest
+    // comes from the same side (before anything else, and within the reply
+    // time-out), with its role and the longest gap inside it so far.
+    struct HeldPiece {
+        RawFrame piece;
+        Role role = Role::Unknown;
+        int64_t gapUs = 0;
+    };
+
+    void Hold(RawFrame piece, Role role, int64_t gapUs);
+    // frame joined to the piece held back from its side, with that piece's
+    // role and the longest gap inside; nothing when no piece is held back
+    // from frame's side (a piece held from the other side is reported first).
+    std::optional<HeldPiece> JoinHeld(const RawFrame& frame);
+    void ReleaseHeld();
+    void Report(const RawFrame& piece, Role role, int64_t innerGapUs);
+    virtual void OnRequest(const RawFrame& piece, int64_t innerGapUs) = 0;
+    virtual void OnReply(const RawFrame& piece, int64_t innerGapUs) = 0;
 
     struct Pending {
         int slave = -1;
@@ -63,6 +78,7 @@ private:
     int64_t replyTimeoutUs_;
     Sink sink_;
     std::optional<int64_t> lineFreeUs_;  // end of the last frame
+    std::optional<HeldPiece> held_;
 };
 
 enum class Protocol { Modbus, Grl40 };

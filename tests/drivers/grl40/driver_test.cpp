@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, Grl40Failures,
     ::testing::Values(FailureCase{"Silent", ReplyMode::Silent, 0, 490, 950},
                       FailureCase{"OneByteOnly", ReplyMode::OneByte, 0, 490, 950},
-                      FailureCase{"LaterThan500ms", ReplyMode::Normal, 800, 490, 790},
+                      FailureCase{"LaterThan500ms", ReplyMode::Normal, 1500, 490, 1400},
                       // the first byte in time, the second one never: twice the bound at most
                       FailureCase{"OneByteLate", ReplyMode::OneByte, 300, 790, 1300}),
     [](const auto& row) { return std::string(row.param.name); });

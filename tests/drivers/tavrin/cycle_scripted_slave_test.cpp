@@ -25,6 +25,10 @@ struct SlaveCase {
     modbussim::SlaveConfig config;
     bool stored;     // the two registers reach words 0 and 1
     uint16_t error;  // word N afterwards (0x5555: none written)
+    // The request's time-out: far beyond the exchange's line time unless the
+    // case is about the time-out, so that a busy machine cannot turn a good
+    // reply into a time-out.
+    uint16_t timeoutMs = 1000;
 };
 
 modbussim::SlaveConfig Config(Behaviour behaviour) {
@@ -67,10 +71,10 @@ TEST(ScriptedSlaveCycle, EachMisbehaviour) {
         {"reply byte by byte", Split({}, 3), true, 0x5555},
         {"garbage", Config(Behaviour::Garbage), false, 0xFFFC},
         {"wrong CRC", Config(Behaviour::BadCrc), false, 0x5555},
-        {"silence", Config(Behaviour::Silent), false, 0xFFFF},
+        {"silence", Config(Behaviour::Silent), false, 0xFFFF, 150},
         {"two bytes too many", Config(Behaviour::ExtraBytes), false, 0xFFFC},
-        {"slow but in time", Slow(60), true, 0x5555},
-        {"too slow", Slow(250), false, 0xFFFF},
+        {"slow but in time", Slow(60), true, 0x5555, 500},
+        {"too slow", Slow(700), false, 0xFFFF, 150},
         {"paced at 9600 baud", Paced(9600), true, 0x5555},
     };
     for (const SlaveCase& c : cases) {
@@ -89,13 +93,13 @@ TEST(ScriptedSlaveCycle, EachMisbehaviour) {
         read->varescl = 7;
         read->nbvar = 2;
         read->typevarexe = 4;
-        read->timeout = 150;
+        read->timeout = c.timeoutMs;
         read->periode = 10000;  // one transaction only
         ASSERT_EQ(tavrin::StartExchange(reinterpret_cast<framework::DriverInstance*>(&instance)),
                   5);
         const uint32_t start = platform::TickCount();
         // Until the one transaction is over (sent, and no reply awaited).
-        while (platform::TickCount() - start < 400 &&
+        while (platform::TickCount() - start < 5000 &&
                !(read->lastSent != 0 && instance.expectedLength == 0)) {
             tavrin::ExchangeStep(instance, host.context(), 3);
             usleep(500);

@@ -235,15 +235,31 @@ TEST_F(CycleTest, WriteModeChangesOnlyInTheWritePass) {
     EXPECT_EQ(+instance_.writeMode, 1);
 }
 
+// A tick counter that moves only when the test moves it.
+class HeldClock final : public platform::TickClock {
+public:
+    explicit HeldClock(uint32_t now) : now_(now) { platform::SetTickClock(this); }
+    ~HeldClock() { platform::SetTickClock(nullptr); }
+    uint32_t TickCount() override { return now_; }
+    void SleepMs(uint32_t milliseconds) override { now_ += milliseconds; }
+    void Advance(uint32_t milliseconds) { now_ += milliseconds; }
+
+private:
+    uint32_t now_;
+};
+
 TEST_F(CycleTest, NegativeTimeoutAndPeriod) {
     FrameEntry* watchdog = AddFrame(true, 1, 5, "0001FF00", -1, -1);
     Start();
-    watchdog->lastSent = platform::TickCount() + 1;  // 2^32 - 1 ms ago
-    EXPECT_EQ(Run(3, Never).size(), 1u);
-    usleep(30000);
-    Run(3, Never);
-    EXPECT_NE(+instance_.expectedLength, 0);  // never times out
-    EXPECT_EQ(host_.Word(kErrorWord), kUntouched);
+    {
+        HeldClock clock(5000);
+        watchdog->lastSent = 5001;  // 2^32 - 1 ms ago
+        EXPECT_EQ(Run(3, Never).size(), 1u);
+        clock.Advance(100000);
+        Run(3, Never);
+        EXPECT_NE(+instance_.expectedLength, 0);  // never times out
+        EXPECT_EQ(host_.Word(kErrorWord), kUntouched);
+    }
 
     ResetInstance();
     watchdog = AddFrame(true, 1, 5, "0001FF00", -1, 200);

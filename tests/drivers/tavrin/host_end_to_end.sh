@@ -21,7 +21,10 @@ fi
 mkdir -p "$comdir"
 rm -f "$comdir/com3"
 export TERVOLAN_COM_DIR=$comdir
-cp "$settings" "$work/settings.ini"
+# The demo's 200 ms time-outs made 2 s: this run is not about time-outs, and a
+# busy machine can keep the slave's process from answering for longer.
+sed -E 's/^(tavrin_pc32_[a-z]*timeout_[0-9_]+)=200\r?$/\1=2000/' "$settings" >"$work/settings.ini"
+grep -q 'timeout_1_0=2000' "$work/settings.ini" || { echo "no time-out raised in $settings"; exit 1; }
 "$slave" --com-dir "$comdir" --port 3 --slave 1 --registers 100 >"$work/slave.log" 2>&1 &
 slave_pid=$!
 trap 'kill $slave_pid 2>/dev/null; wait $slave_pid 2>/dev/null; rm -f "$comdir/com3"; rm -rf "$work"' EXIT

@@ -10,6 +10,12 @@
     CAPTION caption                                                         \
     FONT 8, "MS Sans Serif"                                                 \
     BEGIN
+#define TV_MODAL_DIALOG(id, caption, x, y, w, h)                                        \
+    id DIALOGEX x, y, w, h                                                              \
+    STYLE DS_SETFONT | DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU   \
+    CAPTION caption                                                                     \
+    FONT 8, "MS Sans Serif"                                                             \
+    BEGIN
 #define TV_END() END
 #define TV_LABEL(id, text, x, y, w, h) LTEXT text, id, x, y, w, h
 #define TV_CENTRED_LABEL(id, text, x, y, w, h) CTEXT text, id, x, y, w, h
@@ -29,4 +35,6 @@
     CONTROL text, id, "Button", BS_DEFPUSHBUTTON | WS_CHILD | WS_TABSTOP | WS_GROUP, x, y, w, h
 #define TV_OWNER_DRAWN(id, x, y, w, h) \
     CONTROL "", id, "Button", BS_OWNERDRAW | WS_CHILD | WS_VISIBLE | WS_GROUP, x, y, w, h
+#define TV_NOTE(id, text, x, y, w, h) \
+    PUSHBUTTON text, id, x, y, w, h, BS_FLAT | BS_MULTILINE | WS_GROUP
 /* clang-format on */

@@ -8,6 +8,7 @@
 #define TV_ROW(id, kind, text, x, y, w, h) \
     {id, ::framework::sheet::ControlKind::kind, text, x, y, w, h},
 #define TV_DIALOG(id, caption, x, y, w, h) TV_ROW(id, Dialog, caption, x, y, w, h)
+#define TV_MODAL_DIALOG(id, caption, x, y, w, h) TV_ROW(id, ModalDialog, caption, x, y, w, h)
 #define TV_END() TV_ROW(0, End, "", 0, 0, 0, 0)
 #define TV_LABEL(id, text, x, y, w, h) TV_ROW(id, Label, text, x, y, w, h)
 #define TV_CENTRED_LABEL(id, text, x, y, w, h) TV_ROW(id, CentredLabel, text, x, y, w, h)
@@ -23,3 +24,4 @@
 #define TV_HIDDEN_DEFAULT_BUTTON(id, text, x, y, w, h) \
     TV_ROW(id, HiddenDefaultButton, text, x, y, w, h)
 #define TV_OWNER_DRAWN(id, x, y, w, h) TV_ROW(id, OwnerDrawn, "", x, y, w, h)
+#define TV_NOTE(id, text, x, y, w, h) TV_ROW(id, Note, text, x, y, w, h)

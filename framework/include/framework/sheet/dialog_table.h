@@ -5,7 +5,9 @@
 // each control's kind.
 //
 // dialogs.inc holds one line per dialog or control, in tab order:
-//   TV_DIALOG(id, "caption", x, y, width, height)   starts a dialog
+//   TV_DIALOG(id, "caption", x, y, width, height)   starts a property page
+//   TV_MODAL_DIALOG(id, "caption", x, y, width, height)  starts a modal dialog
+//                                                   (PageView::RunDialog)
 //   TV_LABEL(id, "text", x, y, w, h)                static text (id -1: none)
 //   TV_CENTRED_LABEL(id, "text", x, y, w, h)
 //   TV_GROUP(id, "text", x, y, w, h)                group box
@@ -19,9 +21,13 @@
 //   TV_DEFAULT_BUTTON(id, "text", x, y, w, h)
 //   TV_HIDDEN_DEFAULT_BUTTON(id, "text", x, y, w, h)  defined without the visible style
 //   TV_OWNER_DRAWN(id, x, y, w, h)                  owner-drawn button
+//   TV_NOTE(id, "text", x, y, w, h)                 multi-line help text: a flat
+//                                                   push button that does nothing
 //   TV_END()                                        ends the dialog
 // Rectangles are in dialog units; every dialog uses MS Sans Serif 8. Texts
-// are UTF-8 (Windows-1252 in the resources).
+// are UTF-8 (Windows-1252 in the resources). Lists have a vertical scroll
+// bar and report selection changes and double-clicks; labels wrap onto
+// several lines when their rectangle is high enough.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +37,8 @@
 namespace framework::sheet {
 
 enum class ControlKind : uint8_t {
-    Dialog,  // a row that starts a dialog: id is the template, text its caption
+    Dialog,       // a row that starts a page's dialog: id is the template, text its caption
+    ModalDialog,  // a row that starts a modal dialog's template, likewise
     Label,
     CentredLabel,
     Group,
@@ -45,6 +52,7 @@ enum class ControlKind : uint8_t {
     DefaultButton,
     HiddenDefaultButton,
     OwnerDrawn,
+    Note,
     End,  // ends a dialog
 };
 
@@ -58,7 +66,8 @@ struct DialogControl {
 // The controls of dialog template dialogId, in tab order (empty when the
 // library has no such dialog).
 std::span<const DialogControl> DialogControls(uint32_t dialogId);
-// The dialog row itself (caption, size); nullptr when there is none.
+// The dialog row itself (caption, size; kind Dialog or ModalDialog); nullptr
+// when there is none.
 const DialogControl* DialogOf(uint32_t dialogId);
 
 // Generated from the driver's dialogs.inc (empty for a driver without one).

@@ -1,5 +1,8 @@
 // The last page of every sheet: the driver's name and version on an
-// owner-drawn button, and a button that opens the driver's help file.
+// owner-drawn button, and a button that opens the driver's help file. A
+// driver's variant may hide that button (it then never shows, though Enter
+// still presses it as the default button) and may put a fixed text of its
+// string table into a static text of the page.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +16,14 @@ struct HelpAboutSpec {
     uint32_t textId;    // string table text put before the version
     int major;          // version, shown " %d.%.2d"
     int minor;
-    int helpButtonId;      // opens the help file's contents
-    WindowRole helpOwner;  // the window that owns the help (Sheet or Page)
+    int helpButtonId;             // opens the help file's contents
+    WindowRole helpOwner;         // the window that owns the help (Sheet or Page)
+    bool helpButtonShown = true;  // false: hidden (defined without the visible style)
+    int noteId = -1;              // a static text that shows noteTextId; -1: none
+    uint32_t noteTextId = 0;
 };
 
-inline constexpr uint32_t kVersionTextSize = 200;  // bytes read of the text
+inline constexpr uint32_t kVersionTextSize = 200;  // bytes read of the text (and of the note)
 
 class HelpAboutPage : public Page {
 public:

@@ -42,6 +42,11 @@ public:
     virtual void OnSetActive(PageView& view);
     virtual void OnApply(PageView& view);
     virtual void OnReset(PageView& view);
+    // Timer timerId (PageView::StartTimer) is due.
+    virtual void OnTimer(PageView& view, int timerId);
+    // The window is being destroyed (the sheet or dialog closes): the last
+    // report the model gets from it.
+    virtual void OnDestroy(PageView& view);
     // The text of owner-drawn control id; false: nothing to draw.
     virtual bool TextToDraw(int id, DrawnText& out);
     // A help request on control id (F1, WM_HELP). By default a control that

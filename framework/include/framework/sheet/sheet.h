@@ -12,11 +12,13 @@
 namespace framework::sheet {
 
 // One page: its dialog template in the driver's resources, its title in the
-// driver's string table, and its model.
+// driver's string table, and its model. A page not present (a page shown only
+// under a condition, decided when the sheet opens) is left out of the sheet.
 struct PageSpec {
     uint16_t dialogId;
     uint32_t titleId;
     Page* page;
+    bool present = true;
 };
 
 struct SheetSpec {
@@ -32,7 +34,7 @@ std::string SheetCaption(const SheetSpec& sheet, uint32_t instanceNumber);
 // The page's title from the string table (at most kPageTitleSize - 1 bytes).
 std::string PageTitle(const PageSpec& page);
 
-// Runs the sheet modally, owned by parent, the first page shown, without an
+// Runs the sheet modally, owned by parent, the first present page shown, without an
 // Apply button: 1 or more when the user confirmed with changes, 0 when nothing
 // was changed, -1 when the sheet could not open. Windows: PropertySheetA over
 // the dialog templates of the library's resources. Natively: the text form

@@ -13,13 +13,20 @@
 //   double ID LINE       double-clicks line LINE of list ID
 //   click ID             clicks button, radio button or check box ID
 //   help ID              asks for help on control ID (F1)
+//   wait MS              lets MS milliseconds pass: the page's timers run
 //   ok                   the sheet's OK button (Close once a page has turned
 //                        Cancel into Close): every page applies; 1
 //   cancel               cancels the sheet (Escape): every page resets; 0
 //
+// A dialog that a page runs is shown nested in the form, with the same
+// commands on its own controls (but page): there ok and cancel are its OK
+// button and Escape, which end it as its model decides; the form then goes
+// back to the page.
+//
 // Blank lines and lines starting with # are skipped. Pages are created when
 // first shown and get the sheet's notifications as on Windows (shown: create,
-// then set-active; ok: apply to every created page in order; cancel: reset).
+// then set-active; ok: apply to every created page in order; cancel: reset;
+// then every created page is destroyed).
 // On a terminal a command that cannot be carried out is reported and the form
 // goes on; in a script it ends the form: the sheet is cancelled and the result
 // is -1. A script that ends without ok or cancel cancels the sheet (0).
@@ -54,16 +61,25 @@ private:
     struct Slot;
     enum class Outcome { Continue, Confirmed, Cancelled, Failed };
 
-    Outcome Execute(const std::string& line, std::string& error);
+    Outcome Execute(const std::string& line, MemoryView& view, Page& model, bool inDialog,
+                    std::string& error);
     bool ShowPage(size_t index);
     void Close(bool confirmed);
     void Render();
-    Page& CurrentModel();
+    void RenderControls(MemoryView& view, Page& model);
+    // The nested form of a dialog, reading from the sheet's input.
+    void RunDialogForm(ModalDialog& dialog, MemoryView& view);
+    // One command line read and carried out; false when the input ended.
+    bool Step(MemoryView& view, Page& model, bool inDialog, Outcome& outcome);
 
     std::string caption_;
     std::ostream& out_;
     std::vector<std::unique_ptr<Slot>> slots_;
     size_t current_ = 0;
+    std::istream* in_ = nullptr;
+    bool interactive_ = false;
+    int lineNumber_ = 0;
+    std::string failure_;  // a script's faulty command inside a dialog
 };
 
 }  // namespace framework::sheet
