@@ -10,7 +10,7 @@ export DEBIAN_FRONTEND=noninteractive
 native_packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libcli11-dev libmodbus-dev socat clang libclang-rt-14-dev
+  libcli11-dev libmodbus-dev socat clang libclang-rt-14-dev python3
 )
 win32_packages=(
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686

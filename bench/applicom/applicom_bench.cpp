@@ -1,38 +1,22 @@
 // Cost of one call of the APPLICOM stand-in's memory back-end (log off, no
 // rules), beside the same words copied by a plain function from a table
 // found by index: the floor of the same work. Calls must allocate nothing:
-// operator new is counted, and the program exits 1 when a call allocated or
-// failed. Meaningful times come from a Release build:
+// heap allocations are counted process-wide (bench/support), and the program
+// exits 1 when a call allocated or failed. Google Benchmark's flags apply.
+// Meaningful times come from a Release build:
 // build/release/bench/applicom/applicom_bench
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <new>
+#include <string>
 
+#include "allocation_counter.h"
 #include "applicom.h"
 
 namespace {
-std::atomic<uint64_t> g_allocations{0};
 bool g_failed = false;
 }  // namespace
-
-namespace {
-void* Allocate(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(size != 0 ? size : 1);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -51,12 +35,12 @@ void Calls(benchmark::State& state, ApplicomTransferFn fn, uint16_t count) {
     uint16_t channel = 2, equipment = 7, status = 0;
     uint32_t address = 100;
     fn(&channel, &equipment, &count, &address, g_buffer, &status);  // first touch allocates
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = benchsupport::HeapAllocations();
     for (auto _ : state) {
         fn(&channel, &equipment, &count, &address, g_buffer, &status);
         benchmark::DoNotOptimize(g_buffer);
     }
-    if (status != 0 || g_allocations.load() != before) {
+    if (status != 0 || benchsupport::HeapAllocations() != before) {
         g_failed = true;
         state.SkipWithError(status != 0 ? "the call failed" : "a call allocated on the heap");
     }
@@ -105,6 +89,12 @@ BENCHMARK(BM_PlainCopy)->Arg(1)->Arg(10)->Arg(64);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    if (const std::string misses = benchsupport::AllocationCounterMisses(); !misses.empty()) {
+        std::fprintf(stderr, "applicom_bench: the allocation counter does not see: %s\n",
+                     misses.c_str());
+        return 1;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return g_failed ? 1 : 0;

@@ -13,15 +13,13 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "allocation_counter.h"
 #include "applicom.h"
 #include "corvane_instance.h"
+#include "cpu_medians.h"
 #include "framework/driver.h"
 #include "platform/library.h"
 #include "test_host.h"
@@ -150,27 +148,6 @@ void BM_BareCalls(benchmark::State& state) {
 BENCHMARK(BM_DriverCycle);
 BENCHMARK(BM_BareCalls);
 
-// Keeps the CPU time of each benchmark's runs (not the aggregates).
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times[run.run_name.function_name].push_back(run.GetAdjustedCPUTime());
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Median(const std::string& name) const {
-        auto it = times.find(name);
-        if (it == times.end() || it->second.empty()) return 0;
-        std::vector<double> v = it->second;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-    std::map<std::string, std::vector<double>> times;
-};
-
 // The cycle commands, ClearOutputs included, over many cycles.
 void CheckAllocations(uint32_t cycles) {
     Rig& rig = TheRig();
@@ -190,13 +167,14 @@ void CheckAllocations(uint32_t cycles) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-    if (!benchsupport::AllocationCounterWorks()) {
-        std::fprintf(stderr, "corvane_bench: the allocation counter does not see allocations\n");
+    if (const std::string misses = benchsupport::AllocationCounterMisses(); !misses.empty()) {
+        std::fprintf(stderr, "corvane_bench: the allocation counter does not see: %s\n",
+                     misses.c_str());
         return 1;
     }
     CheckAllocations(10000);
     std::fflush(stdout);
-    Collector collector;
+    benchsupport::CpuMedians collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 

@@ -1,67 +1,23 @@
 // Cost of one DriverEntry dispatch to a handler that returns 0, and a check
 // that cycle commands (ReadInputs, WriteOutputs) make no heap allocation.
 //
-// Allocations are counted by replacing the global operator new / delete. The
-// check runs once before the benchmarks (the program exits 1 with a message
-// when a cycle allocates) and as the benchmark "CycleAllocations", which
-// reports the count per cycle as a counter and fails when it is not 0.
+// Allocations are counted process-wide (bench/support). The check runs once
+// before the benchmarks (the program exits 1 with a message when a cycle
+// allocates) and as the benchmark "CycleAllocations", which reports the count
+// per cycle as a counter and fails when it is not 0. Google Benchmark's flags
+// apply.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
+#include <string>
 
+#include "allocation_counter.h"
 #include "framework/driver.h"
 #include "test_host.h"
 
-// --- Allocation counting ---
-
 namespace {
-std::atomic<uint64_t> g_allocations{0};
 bool g_failed = false;
-
-void* Allocate(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(size != 0 ? size : 1);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(alignment);
-    void* p = std::aligned_alloc(a, (size + a - 1) / a * a);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
 }  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new(std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return AllocateAligned(size, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 // --- A driver whose handlers all return 0 (grl40's record shape) ---
 
@@ -118,12 +74,12 @@ void BM_Dispatch_InvalidCommand(benchmark::State& state) { Dispatch(state, 0x123
 
 // One cycle: ReadInputs then WriteOutputs.
 uint64_t CountCycleAllocations(Host& host, int cycles) {
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = benchsupport::HeapAllocations();
     for (int i = 0; i < cycles; ++i) {
         benchmark::DoNotOptimize(host.Call(2, framework::ReadInputs, host.slot));
         benchmark::DoNotOptimize(host.Call(2, framework::WriteOutputs, host.slot));
     }
-    return g_allocations.load() - before;
+    return benchsupport::HeapAllocations() - before;
 }
 
 void BM_CycleAllocations(benchmark::State& state) {
@@ -152,6 +108,12 @@ BENCHMARK(BM_CycleAllocations);
 }  // namespace
 
 int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    if (const std::string misses = benchsupport::AllocationCounterMisses(); !misses.empty()) {
+        std::fprintf(stderr, "FAIL: the allocation counter does not see: %s\n", misses.c_str());
+        return 1;
+    }
     {
         Host host;
         const uint64_t allocations = CountCycleAllocations(host, 10000);
@@ -162,8 +124,6 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "allocation check: 10000 cycles, 0 heap allocations\n");
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_failed) {

@@ -16,24 +16,27 @@
 // and a write, the state and message-flag reads, two code-6 calls, one read
 // or write per digital module and two 4-byte blocks per analog group), bit8
 // calls, and allocs (the malloc family and operator new on every thread; the
-// simulated card's own command log allocates now and then, the driver never).
-// After the run: the driver's time over the peer's, and the simulator's share.
+// simulated card's own command log allocates now and then, the driver never:
+// the program exits 1 when plain_card or bare_calls allocated, or when the
+// counter misses a kind of allocation). After the run: the driver's CPU time
+// over the peer's, and the simulator's share (medians of the repetitions).
 //
 // Google Benchmark's flags apply (--benchmark_filter, --benchmark_min_time,
-// ...). Run it from the release preset: build/release/bench/sorvik/sorvik-bench
+// --benchmark_repetitions, ...). Run it from the release preset:
+// build/release/bench/sorvik/sorvik-bench
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "allocation_counter.h"
 #include "card_access.h"
+#include "cpu_medians.h"
 #include "framework/driver.h"
 #include "platform/clock.h"
 #include "sorvik_instance.h"
+#include "spread.h"
 #include "svpc/io_space_bus.h"
 #include "svpc/tick_source.h"
 #include "test_host.h"
@@ -171,15 +174,7 @@ Rig& TheRig() {
     return rig;
 }
 
-// CPU time per cycle of each benchmark (the machine may be shared: wall time
-// would count other programs' work).
-std::map<std::string, double> nsPerCycle;
-
-double ThreadCpuNs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
-}
+bool g_failed = false;
 
 // The peer's input and output functions, run by the host through code 6.
 int32_t TV_CDECL PeerInputs(framework::DriverInstance*) {
@@ -246,7 +241,9 @@ void PeerCycle() {
     c->HostService(framework::RunInstanceFunction, reinterpret_cast<uintptr_t>(&PeerOutputs), 0, 0);
 }
 
-void Measure(benchmark::State& state, refhost::CardBus& bus, void (*cycle)(), const char* name) {
+// mayAllocate: false where an allocation is a fault (no simulator in the
+// way).
+void Measure(benchmark::State& state, refhost::CardBus& bus, void (*cycle)(), bool mayAllocate) {
     Rig& rig = TheRig();
     if (rig.started != 0) {
         state.SkipWithError("Start did not succeed");
@@ -255,52 +252,59 @@ void Measure(benchmark::State& state, refhost::CardBus& bus, void (*cycle)(), co
     rig.host.Host().Services().SetBus(bus);
     const uint64_t calls = rig.ServiceCalls();
     const uint64_t bits = bit8Calls;
-    const uint64_t allocations = benchsupport::AllocationCount();
-    const double began = ThreadCpuNs();
+    const uint64_t allocations = benchsupport::HeapAllocations();
     for (auto _ : state) cycle();
-    const double elapsed = ThreadCpuNs() - began;
-    const uint64_t allocated = benchsupport::AllocationCount() - allocations;
+    const uint64_t allocated = benchsupport::HeapAllocations() - allocations;
     const double n = static_cast<double>(state.iterations());
     state.counters["service_calls"] = static_cast<double>(rig.ServiceCalls() - calls) / n;
     state.counters["minimum"] = static_cast<double>(kMinimumServiceCalls);
     state.counters["bit8_calls"] = static_cast<double>(bit8Calls - bits) / n;
     state.counters["allocs"] = static_cast<double>(allocated) / n;
-    nsPerCycle[name] = elapsed / n;
+    if (allocated != 0 && !mayAllocate) {
+        g_failed = true;
+        state.SkipWithError("the cycle allocated on the heap");
+    }
 }
 
 void BM_SimulatedCard(benchmark::State& state) {
     Measure(
-        state, TheRig().bus, [] { TheRig().Cycle(); }, "simulated_card");
+        state, TheRig().bus, [] { TheRig().Cycle(); }, true);
 }
 void BM_PlainCard(benchmark::State& state) {
     Measure(
-        state, TheRig().plain, [] { TheRig().Cycle(); }, "plain_card");
+        state, TheRig().plain, [] { TheRig().Cycle(); }, false);
 }
-void BM_BareCalls(benchmark::State& state) {
-    Measure(state, TheRig().plain, &PeerCycle, "bare_calls");
-}
-BENCHMARK(BM_SimulatedCard)->Name("simulated_card");
-BENCHMARK(BM_PlainCard)->Name("plain_card");
-BENCHMARK(BM_BareCalls)->Name("bare_calls");
+void BM_BareCalls(benchmark::State& state) { Measure(state, TheRig().plain, &PeerCycle, false); }
+BENCHMARK(BM_SimulatedCard)->Name("simulated_card")->Apply(benchsupport::WithSpread);
+BENCHMARK(BM_PlainCard)->Name("plain_card")->Apply(benchsupport::WithSpread);
+BENCHMARK(BM_BareCalls)->Name("bare_calls")->Apply(benchsupport::WithSpread);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const auto has = [](const char* name) { return nsPerCycle.count(name) != 0; };
-    if (has("plain_card") && has("bare_calls")) {
-        std::printf(
-            "driver per cycle (CPU): %.0f ns, the same host calls alone %.0f ns: ratio %.2f\n",
-            nsPerCycle["plain_card"], nsPerCycle["bare_calls"],
-            nsPerCycle["plain_card"] / nsPerCycle["bare_calls"]);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    if (const std::string misses = benchsupport::AllocationCounterMisses(); !misses.empty()) {
+        std::fprintf(stderr, "sorvik-bench: the allocation counter does not see: %s\n",
+                     misses.c_str());
+        return 1;
     }
-    if (has("simulated_card") && has("plain_card")) {
+    benchsupport::CpuMedians collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    const double simulated = collector.Median("simulated_card");
+    const double plain = collector.Median("plain_card");
+    const double bare = collector.Median("bare_calls");
+    if (plain > 0 && bare > 0) {
+        std::printf(
+            "driver per cycle (CPU, median): %.0f ns, the same host calls alone %.0f ns: "
+            "ratio %.2f\n",
+            plain, bare, plain / bare);
+    }
+    if (simulated > 0 && plain > 0) {
         std::printf(
             "through the simulated card: %.0f ns per cycle (the simulator's share %.0f ns)\n",
-            nsPerCycle["simulated_card"], nsPerCycle["simulated_card"] - nsPerCycle["plain_card"]);
+            simulated, simulated - plain);
     }
-    return 0;
+    return g_failed ? 1 : 0;
 }

@@ -3,7 +3,10 @@
 // that repeats while a reply is on its way: it finds its entry, looks once at
 // the port). With the list's cursor the cost stays the same from position 0
 // to 999. For comparison, the same lookup walking from the head each time
-// (what every step did before the cursor). Google Benchmark flags apply.
+// (what every step did before the cursor). And the cost of a step with
+// nothing due: a read pass over 0, 16 or 256 requests whose period has not
+// elapsed (the pass is crossed, and the cycle goes round). Google Benchmark's
+// flags apply.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -66,6 +69,27 @@ void BM_WalkFromTheHeadToPosition(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WalkFromTheHeadToPosition)->Arg(0)->Arg(250)->Arg(500)->Arg(999);
+
+void BM_IdleStep(benchmark::State& state) {
+    tavrin::TavrinInstance record{};
+    framework::HostContext context{};
+    record.port = 0;
+    record.started = 1;
+    record.phase = tavrin::kPhaseReads;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        tavrin::RequestEntry* entry = tavrin::AppendRequest(record);
+        entry->numfonc = i % 2 == 0 ? 3 : 16;
+        entry->periode = 0x7FFFFFFF;
+        entry->lastSent = platform::TickCount();
+    }
+    for (auto _ : state) {
+        tavrin::ExchangeStep(record, &context, 3);
+        benchmark::DoNotOptimize(record.phase);
+    }
+    while (tavrin::RemoveEntryAt(record, tavrin::ListKind::Requests, 0)) {
+    }
+}
+BENCHMARK(BM_IdleStep)->Arg(0)->Arg(16)->Arg(256);
 
 }  // namespace
 

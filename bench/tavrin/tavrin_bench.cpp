@@ -1,319 +1,305 @@
-// Figures of the tavrin exchange, printed as ratios in one run:
-//  1. transactions per second of the driver stepped as fast as possible
-//     against a libmodbus slave, over those of libmodbus's own blocking
-//     master reading the same registers from the same slave;
-//  2. line efficiency against our slave pacing its bytes at 9600 and 115200
-//     baud with a host cycle of 1 ms: transactions per second achieved over
-//     the limit that the line time of request and reply sets (the bytes
-//     alone, and the bytes with the 3.5 characters of silence that end each
-//     frame, which the slave waits for before it answers);
-//  3. the cost of an idle step (nothing due), and the heap allocations made
-//     by the cycle commands (operator new counted on the host's thread).
+// tavrin-bench: the tavrin master on a line that our scriptable slave paces
+// at its baud rate and framing (sim/modbus: each byte handed over when the
+// line has carried it, the reply one frame silence after the request's end),
+// against what the line allows, and beside libmodbus's master on the same
+// line with the same settings. One iteration is one read transaction of
+// `registers` holding registers from slave 1. Google Benchmark's flags apply
+// (--benchmark_filter, --benchmark_repetitions, --benchmark_min_time, ...);
+// each run starts a new line.
+//
+//   BM_Tavrin/baud/registers/bits/cycle_us
+//     bits: of a character, 10 for 8N1, 11 for 8E1.
+//     cycle_us 0: the host waits for input: while a reply is awaited it
+//       sleeps in poll() until bytes arrive on the line (as libmodbus's
+//       master sleeps in select()), otherwise it steps again after 100 us;
+//       it never spins.
+//     cycle_us 1000: the host runs ReadInputs and WriteOutputs once a
+//       millisecond, as a PLC cycle does.
+//   BM_Libmodbus/baud/registers/bits: modbus_read_registers in a loop.
+//
+// Counters of each run (with --benchmark_repetitions, their mean, median,
+// stddev, min and max):
+//   tx_per_s       transactions a second (wall clock)
+//   tx_per_cpu_s   transactions per CPU-second of the master's thread (the
+//                  slave runs on a thread of its own)
+//   limit_per_s    what the line allows a master that keeps the silence
+//                  between frames: per transaction, the request and the reply
+//                  at `bits` a character, the slave's turnaround as it
+//                  measured it, and the master's silence (3.5 characters,
+//                  1750 us above 19200 baud) before its next request
+//   of_limit       tx_per_s / limit_per_s
+//   limit_without_silence_per_s, of_limit_without_silence: the same without
+//                  the master's silence (what a master that keeps none could
+//                  reach)
+//   too_soon       the share of requests that started less than a frame
+//                  silence after the end of the previous reply (the slave's
+//                  check)
+//   turnaround_us  the slave's mean turnaround: request's end to reply's end, less
+//                  the reply's line time (its late wake-ups included)
+//   failures       transactions that failed
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <modbus/modbus.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <new>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "entry_lists.h"
 #include "exchange_cycle.h"
 #include "framework/driver.h"
-#include "libmodbus_slave.h"
-#include "platform/clock.h"
 #include "port_layer.h"
 #include "scripted_slave.h"
+#include "spread.h"
 #include "test_host.h"
-
-// Allocations made on a thread that counts them.
-namespace {
-thread_local bool countAllocations = false;
-thread_local uint64_t allocations = 0;
-}  // namespace
-
-// Kept out of line: the replacements pair malloc with free.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    if (countAllocations) ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "thread_cpu.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A host with 256 words and 256 bits of each kind, recording nothing (the
-// allocation count includes what the host does during a call).
-struct Host {
-    testsupport::TestHost host{{.inputs = 256,
-                                .outputs = 256,
-                                .words = 256,
-                                .inputBase = 0,
-                                .outputBase = 512,
-                                .runState = framework::kRunStateRunning,
-                                .recordCalls = false}};
-    framework::HostContext* context() { return host.context(); }
-};
-
-void RemoveRequests(tavrin::TavrinInstance& record) {
-    while (tavrin::CountEntries(record, tavrin::ListKind::Requests) > 0) {
-        tavrin::RemoveEntryAt(record, tavrin::ListKind::Requests, 0);
-    }
-}
-
+constexpr int32_t kPort = 8;
+constexpr uint16_t kErrorWord = 250;
 std::string comDir;
 
-// An instance reading `registers` holding registers from slave 1 on port.
-struct ReadInstance {
-    ReadInstance(int32_t port, int32_t registers) {
-        record.port = port;
-        record.speed = 9600;
-        record.parity = 'N';
-        record.format = 8;
-        record.stop = 1;
-        record.errorWord = 250;
-        tavrin::RequestEntry* read = tavrin::AppendRequest(record);
+int ArgOf(const benchmark::State& state, int index) { return static_cast<int>(state.range(index)); }
+
+// Our slave, number 1, pacing the line.
+struct PacedLine {
+    PacedLine(uint32_t baud, uint32_t bits) : slave(comDir + "/com8", Config(baud, bits)) {}
+    static modbussim::SlaveConfig Config(uint32_t baud, uint32_t bits) {
+        modbussim::SlaveConfig config;
+        config.baud = baud;
+        config.characterBits = bits;
+        return config;
+    }
+    // The slave's counters once it has noted `replies` replies (it notes one
+    // just after handing its last byte over, when the master may already be
+    // on); as they are after a second when it has not.
+    modbussim::SlaveCounters Settled(uint64_t replies) {
+        const auto until = Clock::now() + std::chrono::seconds(1);
+        modbussim::SlaveCounters counters = slave.Counters();
+        while (counters.turnaroundsMeasured < replies && Clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            counters = slave.Counters();
+        }
+        return counters;
+    }
+    modbussim::ScriptedSlave slave;
+};
+
+// What one run measured.
+struct Run {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    uint64_t transactions = 0;
+    uint64_t failures = 0;
+    modbussim::SlaveCounters before;
+    modbussim::SlaveCounters after;
+};
+
+// Line times of one transaction, microseconds.
+struct LineBudget {
+    double requestAndReplyUs;  // both frames at `bits` a character
+    double silenceUs;          // the master's silence before its next frame
+};
+
+LineBudget BudgetOf(uint32_t baud, uint32_t bits, int registers) {
+    const int bytes = 8 + 5 + 2 * registers;
+    return {static_cast<double>(bytes) * bits * 1e6 / baud,
+            static_cast<double>(modbussim::LineSilenceUs(baud, bits))};
+}
+
+void Report(benchmark::State& state, const Run& run, const LineBudget& budget) {
+    const uint64_t turnarounds = run.after.turnaroundsMeasured - run.before.turnaroundsMeasured;
+    const double turnaroundUs =
+        turnarounds == 0
+            ? 0.0
+            : static_cast<double>(run.after.turnaroundUsTotal - run.before.turnaroundUsTotal) /
+                  static_cast<double>(turnarounds);
+    const uint64_t tooSoon = run.after.framesTooSoon - run.before.framesTooSoon;
+    const double rate = static_cast<double>(run.transactions) / run.seconds;
+    const double withoutSilenceUs = budget.requestAndReplyUs + turnaroundUs;
+    const double limit = 1e6 / (withoutSilenceUs + budget.silenceUs);
+    const double limitWithoutSilence = 1e6 / withoutSilenceUs;
+    state.counters["tx_per_s"] = rate;
+    state.counters["tx_per_cpu_s"] =
+        run.cpuSeconds > 0 ? static_cast<double>(run.transactions) / run.cpuSeconds : 0.0;
+    state.counters["limit_per_s"] = limit;
+    state.counters["of_limit"] = rate / limit;
+    state.counters["limit_without_silence_per_s"] = limitWithoutSilence;
+    state.counters["of_limit_without_silence"] = rate / limitWithoutSilence;
+    state.counters["too_soon"] = run.transactions == 0 ? 0.0
+                                                       : static_cast<double>(tooSoon) /
+                                                             static_cast<double>(run.transactions);
+    state.counters["turnaround_us"] = turnaroundUs;
+    state.counters["failures"] = static_cast<double>(run.failures);
+    state.SetItemsProcessed(static_cast<int64_t>(run.transactions));
+}
+
+// tavrin in-process, reading `registers` holding registers from slave 1, and
+// the host that steps it.
+class TavrinHost {
+public:
+    TavrinHost(uint32_t baud, uint32_t bits, int registers, int cycleUs, int lineFd)
+        : cycleUs_(cycleUs), lineFd_(lineFd) {
+        record_.port = kPort;
+        record_.speed = static_cast<int32_t>(baud);
+        record_.parity = bits == 11 ? 'E' : 'N';
+        record_.format = 8;
+        record_.stop = 1;
+        record_.errorWord = kErrorWord;
+        tavrin::RequestEntry* read = tavrin::AppendRequest(record_);
         read->numescl = 1;
         read->numfonc = 3;
         read->nbvar = registers;
         read->typevarexe = 4;
         read->timeout = 1000;
-        tavrin::StartExchange(reinterpret_cast<framework::DriverInstance*>(&record));
+        opened_ =
+            tavrin::StartExchange(reinterpret_cast<framework::DriverInstance*>(&record_)) == kPort;
+        nextCycle_ = Clock::now();
     }
-    ~ReadInstance() {
-        tavrin::ClosePort(record.port);
-        RemoveRequests(record);
+    ~TavrinHost() {
+        tavrin::ClosePort(kPort);
+        while (tavrin::RemoveEntryAt(record_, tavrin::ListKind::Requests, 0)) {
+        }
     }
-    tavrin::TavrinInstance record{};
+    bool opened() const { return opened_; }
+
+    // Runs the host until a transaction ends; false when it failed.
+    bool Transaction() {
+        for (;;) {
+            if (cycleUs_ == 0) {
+                if (Step(3)) return Succeeded();
+                if (record_.expectedLength != 0) {
+                    pollfd p{lineFd_, POLLIN, 0};
+                    poll(&p, 1, 2);
+                } else {
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+            } else {
+                std::this_thread::sleep_until(nextCycle_);
+                const auto cycle = std::chrono::microseconds(cycleUs_);
+                nextCycle_ += cycle;
+                if (Clock::now() > nextCycle_) nextCycle_ = Clock::now() + cycle;  // fell behind
+                const bool readEnded = Step(3);
+                const bool writeEnded = Step(4);
+                if (readEnded || writeEnded) return Succeeded();
+            }
+        }
+    }
+
+private:
+    // One step; true when it ended the transaction under way.
+    bool Step(uint32_t command) {
+        const bool awaiting = record_.expectedLength != 0;
+        tavrin::ExchangeStep(record_, host_.context(), command);
+        return awaiting && record_.expectedLength == 0;
+    }
+    bool Succeeded() {
+        const bool ok = host_.Word(kErrorWord) == 0;
+        host_.Word(kErrorWord) = 0;
+        return ok;
+    }
+
+    testsupport::TestHost host_{{.inputs = 256,
+                                 .outputs = 256,
+                                 .words = 256,
+                                 .inputBase = 0,
+                                 .outputBase = 512,
+                                 .runState = framework::kRunStateRunning,
+                                 .recordCalls = false}};
+    tavrin::TavrinInstance record_{};
+    int cycleUs_;
+    int lineFd_;
+    bool opened_ = false;
+    Clock::time_point nextCycle_;
 };
 
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-// How the host loop spends the time between two steps: not at all (spin),
-// or, while a reply is awaited and nothing has arrived, asleep until the line
-// has input (as libmodbus's master sleeps in select). The host watches the
-// line through a descriptor of its own on the same terminal.
-enum class Pause { Spin, Wait };
-const char* PauseName(Pause pause) { return pause == Pause::Spin ? "spin" : "wait for input"; }
-void Pace(Pause pause, int watchFd, const tavrin::TavrinInstance& record) {
-    if (pause != Pause::Wait || record.expectedLength == 0) return;
-    pollfd p{watchFd, POLLIN, 0};
-    poll(&p, 1, 2);
-}
-
-// 1. The driver flat out against libmodbus's master, same slave, same read.
-//    The two take turns, `rounds` times each; the best round of each counts,
-//    which keeps the figure steady on a machine busy with other work.
-double TavrinRate(modbussim::LibmodbusSlave& slave, double seconds, int registers, Pause pause) {
-    Host host;
-    ReadInstance instance(7, registers);
-    const int watchFd = open(slave.link().linkPath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    const uint64_t before = slave.Served();
-    const auto start = Clock::now();
-    while (Seconds(start) < seconds) {
-        tavrin::ExchangeStep(instance.record, host.context(), 3);
-        Pace(pause, watchFd, instance.record);
-    }
-    const double rate = static_cast<double>(slave.Served() - before) / Seconds(start);
-    // Finish the transaction under way, so that its reply is not left on the
-    // line for the other master.
-    const auto end = Clock::now();
-    while (instance.record.expectedLength != 0 && Seconds(end) < 0.5) {
-        tavrin::ExchangeStep(instance.record, host.context(), 3);
-    }
-    close(watchFd);
-    if (host.host.Word(250) != 0)
-        std::printf("  (tavrin reported error 0x%04X)\n", host.host.Word(250));
-    return rate;
-}
-
-double LibmodbusRate(modbussim::LibmodbusSlave& slave, double seconds, int registers) {
-    modbus_t* master = modbus_new_rtu(slave.link().linkPath().c_str(), 9600, 'N', 8, 1);
-    if (master == nullptr) return 0;
-    modbus_set_slave(master, 1);
-    if (modbus_connect(master) != 0) {
-        modbus_free(master);
-        return 0;
-    }
-    modbus_flush(master);
-    uint16_t values[MODBUS_MAX_READ_REGISTERS];
-    uint64_t done = 0;
-    const auto start = Clock::now();
-    while (Seconds(start) < seconds) {
-        if (modbus_read_registers(master, 0, registers, values) == registers) ++done;
-    }
-    const double rate = static_cast<double>(done) / Seconds(start);
-    modbus_close(master);
-    modbus_free(master);
-    return rate;
-}
-
-void CompareWithLibmodbus(double seconds, int registers, Pause pause, int rounds = 4) {
-    modbussim::LibmodbusSlave slave(comDir + "/com7", 1, 100);
-    double tavrinRate = 0;
-    double libmodbusRate = 0;
-    for (int round = 0; round < rounds; ++round) {
-        tavrinRate = std::max(tavrinRate, TavrinRate(slave, seconds / rounds, registers, pause));
-        libmodbusRate = std::max(libmodbusRate, LibmodbusRate(slave, seconds / rounds, registers));
-    }
-    std::printf(
-        "  %2d registers, host loop %-14s: tavrin %7.0f /s, libmodbus %7.0f /s, "
-        "ratio %.2f\n",
-        registers, PauseName(pause), tavrinRate, libmodbusRate,
-        libmodbusRate > 0 ? tavrinRate / libmodbusRate : 0.0);
-}
-
-// 2. Our slave pacing the line; the host steps ReadInputs and WriteOutputs
-//    once a millisecond.
-void LineEfficiency(uint32_t baud, int registers, double seconds) {
-    modbussim::SlaveConfig config;
-    config.baud = baud;
-    modbussim::ScriptedSlave slave(comDir + "/com8", config);
-    Host host;
-    ReadInstance instance(8, registers);
-    const uint64_t before = slave.Counters().replies;
-    const auto start = Clock::now();
-    auto next = start;
-    while (Seconds(start) < seconds) {
-        tavrin::ExchangeStep(instance.record, host.context(), 3);
-        tavrin::ExchangeStep(instance.record, host.context(), 4);
-        next += std::chrono::milliseconds(1);
-        std::this_thread::sleep_until(next);
-    }
-    const double achieved = static_cast<double>(slave.Counters().replies - before) / Seconds(start);
-    const int lineBytes = 8 + 5 + 2 * registers;
-    const double limit = static_cast<double>(baud) / 10.0 / lineBytes;
-    // With the 3.5 characters of silence that end each frame on the line.
-    const double framedLimit = static_cast<double>(baud) / 10.0 / (lineBytes + 7);
-    std::printf(
-        "  %6u baud, %2d registers (%3d bytes): %6.1f /s; line time %6.1f /s: %.3f; "
-        "with frame silences %6.1f /s: %.3f\n",
-        baud, registers, lineBytes, achieved, limit, achieved / limit, framedLimit,
-        achieved / framedLimit);
-}
-
-// 3b. Heap allocations of the cycle commands through DriverEntry, with
-//     traffic of every kind flowing.
-void CountAllocations(uint32_t cycles) {
-    modbussim::LibmodbusSlave slave(comDir + "/com9", 1, 100);
-    const std::string params = comDir + "/bench.ini";
-    std::ofstream(params) << "[halbrun_drvio]\n"
-                             "tavrin_pc32_port_1=9\ntavrin_pc32_speed_1=19200\n"
-                             "tavrin_pc32_parity_1=N\ntavrin_pc32_format_1=8\n"
-                             "tavrin_pc32_stop_1=1\nhalbrun_word_1=250\n"
-                             "tavrin_pc32_nbamorce_1=1\ntavrin_pc32_amorceescl_1_0=1\n"
-                             "tavrin_pc32_amorcefonc_1_0=6\ntavrin_pc32_amorcetimeout_1_0=500\n"
-                             "tavrin_pc32_amorcetrame_1_0=00050001\n"
-                             "tavrin_pc32_nbwd_1=1\ntavrin_pc32_wdescl_1_0=1\n"
-                             "tavrin_pc32_wdfonc_1_0=16\ntavrin_pc32_wdtimeout_1_0=500\n"
-                             "tavrin_pc32_wdperiode_1_0=0\n"
-                             "tavrin_pc32_wdtrame_1_0=0006000102ABCD\n"
-                             "tavrin_pc32_nbrequete_1=3\n"
-                             "tavrin_pc32_numescl_1_0=1\ntavrin_pc32_numfonc_1_0=3\n"
-                             "tavrin_pc32_varexe_1_0=0\ntavrin_pc32_typevarexe_1_0=4\n"
-                             "tavrin_pc32_varescl_1_0=0\ntavrin_pc32_nbvar_1_0=10\n"
-                             "tavrin_pc32_timeout_1_0=500\n"
-                             "tavrin_pc32_numescl_1_1=1\ntavrin_pc32_numfonc_1_1=4\n"
-                             "tavrin_pc32_varexe_1_1=0\ntavrin_pc32_typevarexe_1_1=0\n"
-                             "tavrin_pc32_varescl_1_1=0\ntavrin_pc32_nbvar_1_1=32\n"
-                             "tavrin_pc32_timeout_1_1=500\n"
-                             "tavrin_pc32_numescl_1_2=1\ntavrin_pc32_numfonc_1_2=16\n"
-                             "tavrin_pc32_varexe_1_2=0\ntavrin_pc32_typevarexe_1_2=1\n"
-                             "tavrin_pc32_varescl_1_2=20\ntavrin_pc32_nbvar_1_2=32\n"
-                             "tavrin_pc32_timeout_1_2=500\n";
-    Host host;
-    framework::DriverSlot slot{};
-    if (DriverEntry(1, framework::CreateAndLoad, host.context(), &slot, params.c_str()) != 0 ||
-        DriverEntry(1, framework::Start, host.context(), &slot, params.c_str()) != 9) {
-        std::printf("  cannot create and start an instance\n");
+void BM_Tavrin(benchmark::State& state) {
+    const auto baud = static_cast<uint32_t>(ArgOf(state, 0));
+    const int registers = ArgOf(state, 1);
+    const auto bits = static_cast<uint32_t>(ArgOf(state, 2));
+    PacedLine line(baud, bits);
+    TavrinHost host(baud, bits, registers, ArgOf(state, 3), line.slave.link().slaveFd());
+    if (!host.opened()) {
+        state.SkipWithError("tavrin cannot open the line");
         return;
     }
-    const uint64_t before = slave.Served();
-    countAllocations = true;
-    allocations = 0;
-    for (uint32_t i = 0; i < cycles; ++i) {
-        const uint32_t command = i % 50 == 49 ? framework::ClearOutputs
-                                 : i % 2 == 0 ? framework::ReadInputs
-                                              : framework::WriteOutputs;
-        DriverEntry(1, command, host.context(), &slot, params.c_str());
-        if (i % 4 == 3) usleep(100);
+    host.Transaction();  // the first one starts the cycle; runs are measured from the next
+    Run run;
+    run.before = line.Settled(1);
+    const auto start = Clock::now();
+    const double cpuStart = benchsupport::ThreadCpuSeconds();
+    for (auto _ : state) {
+        if (!host.Transaction()) ++run.failures;
+        ++run.transactions;
     }
-    countAllocations = false;
-    std::printf("  %u cycle commands, %llu transactions served: %llu heap allocations\n", cycles,
-                static_cast<unsigned long long>(slave.Served() - before),
-                static_cast<unsigned long long>(allocations));
-    DriverEntry(1, framework::Stop, host.context(), &slot, params.c_str());
-    DriverEntry(1, framework::Close, host.context(), &slot, params.c_str());
+    run.cpuSeconds = benchsupport::ThreadCpuSeconds() - cpuStart;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.after = line.Settled(run.before.turnaroundsMeasured + run.transactions - run.failures);
+    Report(state, run, BudgetOf(baud, bits, registers));
 }
 
-// 3a. One step with nothing due: a read pass over `requests` requests whose
-//     period has not elapsed (the pass is crossed, and the cycle goes round).
-void BM_IdleStep(benchmark::State& state) {
-    Host host;
-    tavrin::TavrinInstance record{};
-    record.port = 0;
-    record.started = 1;
-    record.phase = 1;
-    for (int64_t i = 0; i < state.range(0); ++i) {
-        tavrin::RequestEntry* e = tavrin::AppendRequest(record);
-        e->numfonc = i % 2 == 0 ? 3 : 16;
-        e->periode = 0x7FFFFFFF;
-        e->lastSent = platform::TickCount();
+void BM_Libmodbus(benchmark::State& state) {
+    const auto baud = static_cast<uint32_t>(ArgOf(state, 0));
+    const int registers = ArgOf(state, 1);
+    const auto bits = static_cast<uint32_t>(ArgOf(state, 2));
+    PacedLine line(baud, bits);
+    modbus_t* master = modbus_new_rtu(line.slave.link().linkPath().c_str(), static_cast<int>(baud),
+                                      bits == 11 ? 'E' : 'N', 8, 1);
+    if (master == nullptr || modbus_set_slave(master, 1) != 0 || modbus_connect(master) != 0) {
+        if (master != nullptr) modbus_free(master);
+        state.SkipWithError("libmodbus cannot open the line");
+        return;
     }
+    uint16_t values[MODBUS_MAX_READ_REGISTERS];
+    modbus_read_registers(master, 0, registers, values);  // as tavrin's first one
+    Run run;
+    run.before = line.Settled(1);
+    const auto start = Clock::now();
+    const double cpuStart = benchsupport::ThreadCpuSeconds();
     for (auto _ : state) {
-        tavrin::ExchangeStep(record, host.context(), 3);
-        benchmark::DoNotOptimize(record.phase);
+        if (modbus_read_registers(master, 0, registers, values) != registers) ++run.failures;
+        ++run.transactions;
     }
-    RemoveRequests(record);
+    run.cpuSeconds = benchsupport::ThreadCpuSeconds() - cpuStart;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.after = line.Settled(run.before.turnaroundsMeasured + run.transactions - run.failures);
+    modbus_close(master);
+    modbus_free(master);
+    Report(state, run, BudgetOf(baud, bits, registers));
 }
-BENCHMARK(BM_IdleStep)->Arg(0)->Arg(16)->Arg(256);
+
+BENCHMARK(BM_Tavrin)
+    ->ArgNames({"baud", "registers", "bits", "cycle_us"})
+    ->ArgsProduct({{9600, 115200}, {10, 47}, {10, 11}, {0}})
+    ->ArgsProduct({{9600, 115200}, {10, 47}, {10}, {1000}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(benchsupport::WithSpread);
+
+BENCHMARK(BM_Libmodbus)
+    ->ArgNames({"baud", "registers", "bits"})
+    ->ArgsProduct({{9600, 115200}, {10, 47}, {10, 11}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(benchsupport::WithSpread);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
     char pattern[] = "/tmp/tavrin-bench-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
     comDir = pattern;
     setenv("TERVOLAN_COM_DIR", comDir.c_str(), 1);
-    const double seconds = argc > 1 && argv[1][0] != '-' ? std::atof(argv[1]) : 2.0;
-
-    std::printf(
-        "1. Transactions/s, reads from a libmodbus slave on a pseudo-terminal "
-        "(goal: ratio >= 1.0)\n");
-    for (Pause pause : {Pause::Spin, Pause::Wait}) {
-        CompareWithLibmodbus(seconds, 10, pause);
-        CompareWithLibmodbus(seconds, 47, pause);
-    }
-    std::printf(
-        "2. Line efficiency, our slave pacing 10 bits a byte, host cycle 1 ms "
-        "(goal: >= 0.95 at 9600)\n");
-    LineEfficiency(9600, 10, seconds * 2);
-    LineEfficiency(9600, 47, seconds * 2);
-    LineEfficiency(115200, 10, seconds);
-    LineEfficiency(115200, 47, seconds);
-    std::printf("3. Cycle commands (goal: 0 allocations)\n");
-    CountAllocations(20000);
-    std::printf("   Idle step, nothing due (ns a step for 0, 16, 256 requests):\n");
-    std::fflush(stdout);
-    int benchArgc = 1;
-    benchmark::Initialize(&benchArgc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::remove((comDir + "/bench.ini").c_str());
     rmdir(comDir.c_str());
     return 0;
 }

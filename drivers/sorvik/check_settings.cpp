@@ -21,7 +21,8 @@ void Corrected(const PageRefresh& refresh) {
 }
 
 // A range check that failed shows its text with the warning icon.
-bool Fits(void* owner, uint16_t first, uint32_t count, framework::VariableKind kind, TextId text) {
+bool Fits(MessageOwner& owner, uint16_t first, uint32_t count, framework::VariableKind kind,
+          TextId text) {
     if (framework::RangeCheck(first, count, kind) == 1) return true;
     ShowText(owner, text, MessageIcon::Warning);
     return false;
@@ -44,7 +45,7 @@ ModuleVariables CountModuleVariables(const SorvikInstance& instance) {
     return v;
 }
 
-bool CheckSettings(void* owner, SorvikInstance& instance, const PageRefresh& refresh) {
+bool CheckSettings(MessageOwner& owner, SorvikInstance& instance, const PageRefresh& refresh) {
     bool passed = true;
     if (instance.nbstation > kMaxStations) {
         ShowText(owner, kStationCountText, MessageIcon::Information);

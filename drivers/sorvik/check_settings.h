@@ -3,6 +3,7 @@
 // whatever the earlier ones found.
 #pragma once
 
+#include "driver_messages.h"
 #include "sorvik_instance.h"
 
 namespace sorvik {
@@ -24,12 +25,12 @@ struct ModuleVariables {
 };
 ModuleVariables CountModuleVariables(const SorvikInstance& instance);
 
-// owner: the window that owns the message boxes (a page, or the active
-// window at Start). The station count, the card address and the watchdog
+// owner: who shows the message boxes (a page, or the active window at
+// Start). The station count, the card address and the watchdog
 // time are corrected (to 2, $300, 500) when out of range, and refresh, when
 // given, runs after each correction. The first numbers of the host
 // variables are only tested against the host's tables (everything passes
 // while the host's online value is 0). True when no check failed.
-bool CheckSettings(void* owner, SorvikInstance& instance, const PageRefresh& refresh = {});
+bool CheckSettings(MessageOwner& owner, SorvikInstance& instance, const PageRefresh& refresh = {});
 
 }  // namespace sorvik

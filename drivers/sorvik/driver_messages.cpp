@@ -17,14 +17,20 @@ constexpr const char* kAddressHolder = "%.3X";
 
 }  // namespace
 
-platform::MessageAnswer ShowText(void* owner, TextId id, platform::MessageIcon icon,
+platform::MessageAnswer OwnerWindow::Show(const char* text, const char* caption,
+                                          platform::MessageIcon icon,
+                                          platform::MessageButtons buttons) {
+    return platform::ShowOwnedMessage(window_, text, caption, icon, buttons);
+}
+
+platform::MessageAnswer ShowText(MessageOwner& owner, TextId id, platform::MessageIcon icon,
                                  platform::MessageButtons buttons) {
     char text[kTextSize];
     platform::LoadStringResource(id, text, kTextSize);
-    return platform::ShowOwnedMessage(owner, text, kMessageCaption, icon, buttons);
+    return owner.Show(text, kMessageCaption, icon, buttons);
 }
 
-void ShowCaptureFailed(void* owner, int32_t address) {
+void ShowCaptureFailed(MessageOwner& owner, int32_t address) {
     char pattern[kTextSize];
     platform::LoadStringResource(kCaptureFailedText, pattern, kTextSize);
     char digits[16];
@@ -37,7 +43,8 @@ void ShowCaptureFailed(void* owner, int32_t address) {
         std::snprintf(text, sizeof text, "%.*s%s%s", static_cast<int>(holder - pattern), pattern,
                       digits, holder + std::strlen(kAddressHolder));
     }
-    platform::ShowOwnedMessage(owner, text, kMessageCaption, platform::MessageIcon::Information);
+    owner.Show(text, kMessageCaption, platform::MessageIcon::Information,
+               platform::MessageButtons::Ok);
 }
 
 bool AskStartQuestion(TextId id) {

@@ -29,13 +29,35 @@ enum TextId : uint32_t {
 inline constexpr const char* kMessageCaption = "SORVIK";
 inline constexpr const char* kStartQuestionCaption = " Sorvik Initiatisation";
 
-// String id in a box captioned "SORVIK", owned by owner.
-platform::MessageAnswer ShowText(void* owner, TextId id, platform::MessageIcon icon,
+// Who shows a message box: a window that owns it (Start: the active window),
+// or a configuration page, which shows it through its own view.
+class MessageOwner {
+public:
+    virtual ~MessageOwner() = default;
+    virtual platform::MessageAnswer Show(const char* text, const char* caption,
+                                         platform::MessageIcon icon,
+                                         platform::MessageButtons buttons) = 0;
+};
+
+// A box owned by a window handle (nullptr: no owner), brought to the
+// foreground.
+class OwnerWindow final : public MessageOwner {
+public:
+    explicit OwnerWindow(void* window) : window_(window) {}
+    platform::MessageAnswer Show(const char* text, const char* caption, platform::MessageIcon icon,
+                                 platform::MessageButtons buttons) override;
+
+private:
+    void* window_;
+};
+
+// String id in a box captioned "SORVIK", shown by owner.
+platform::MessageAnswer ShowText(MessageOwner& owner, TextId id, platform::MessageIcon icon,
                                  platform::MessageButtons buttons = platform::MessageButtons::Ok);
 
 // String 20 with the card's address as three upper-case hexadecimal digits,
 // information icon.
-void ShowCaptureFailed(void* owner, int32_t address);
+void ShowCaptureFailed(MessageOwner& owner, int32_t address);
 
 // A start-up question (30 or 31): the default beep, then a Yes/No box
 // without icon, owned by the active window. True for Yes.

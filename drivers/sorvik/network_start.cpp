@@ -160,12 +160,13 @@ int32_t StartRun(framework::DriverInstance* handle) {
         }
     }
     RecordStatus(instance);
+    OwnerWindow active(platform::ActiveWindow());
     if (r != 1) {
         instance.active = 0;
-        ShowText(platform::ActiveWindow(), kNoCardText, platform::MessageIcon::Error);
+        ShowText(active, kNoCardText, platform::MessageIcon::Error);
         return -2;
     }
-    if (!CheckSettings(platform::ActiveWindow(), instance)) instance.active = 0;
+    if (!CheckSettings(active, instance)) instance.active = 0;
     return instance.active == 1 ? 0 : -2;
 }
 
@@ -175,7 +176,7 @@ int32_t StopRun(framework::DriverInstance* handle) {
     return 0;
 }
 
-bool CaptureConfiguration(void* owner, SorvikInstance& instance, uint32_t cardIndex) {
+bool CaptureConfiguration(MessageOwner& owner, SorvikInstance& instance, uint32_t cardIndex) {
     SorvikInstance scratch = instance;
     const int32_t address = FindCard(cardIndex);
     scratch.adr = address;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "driver_messages.h"
 #include "framework/driver.h"
 #include "sorvik_instance.h"
 
@@ -39,9 +40,9 @@ int32_t StartRun(framework::DriverInstance* instance);  // 0, -1 or -2
 int32_t StopRun(framework::DriverInstance* instance);   // always 0
 
 // The capture of the installed configuration into the instance, from the
-// stations page (owner: the page's window; cardIndex: the instance's
+// stations page (owner: the page; cardIndex: the instance's
 // position in the table, framework::SheetIndex()). Finds the card, reads its
 // configuration, and asks before copying it. True when the instance changed.
-bool CaptureConfiguration(void* owner, SorvikInstance& instance, uint32_t cardIndex);
+bool CaptureConfiguration(MessageOwner& owner, SorvikInstance& instance, uint32_t cardIndex);
 
 }  // namespace sorvik

@@ -4,14 +4,8 @@
 #include "framework/driver.h"
 #include "instance_settings.h"
 #include "network_start.h"
+#include "pages/sorvik_sheet.h"
 #include "sorvik_instance.h"
-
-namespace {
-
-// The configuration pages are not part of this build: the sheet cannot open.
-int32_t ShowSheet(framework::WindowHandle, framework::SheetContext*, uint32_t) { return -1; }
-
-}  // namespace
 
 FRAMEWORK_DEFINE_DRIVER(sorvik::kRecordSize, sorvik::kNumberOffset, sorvik::kCapacity, "SORVIK.HLP",
                         {
@@ -27,5 +21,5 @@ FRAMEWORK_DEFINE_DRIVER(sorvik::kRecordSize, sorvik::kNumberOffset, sorvik::kCap
                             .createAndLoad = sorvik::LoadInstance,
                             .saveParameters = sorvik::SaveInstance,
                             .closeInstance = framework::NoAction,
-                            .showSheet = ShowSheet,
+                            .showSheet = sorvik::pages::ShowSheet,
                         })

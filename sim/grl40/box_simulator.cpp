@@ -266,25 +266,30 @@ void BoxSimulator::OnRequest(uint8_t low, uint8_t high, int64_t nowUs) {
 
     const int64_t startUs = nowUs + int64_t{config_.delayMs} * 1000;
     if (!config_.pace9600) {
-        pending_.push_back({startUs, std::move(reply)});
+        pending_.push_back({startUs, std::move(reply), nowUs, true});
         return;
     }
     // At 9600 baud the request's two bytes take two byte times on the line
     // before the box has them (a pseudo-terminal delivers them at once); each
     // reply byte then arrives one byte time after the previous one.
     int64_t dueUs = startUs + 2 * int64_t{kByteTimeUs};
-    for (uint8_t byte : reply) {
+    for (size_t i = 0; i < reply.size(); ++i) {
         dueUs += kByteTimeUs;
-        pending_.push_back({dueUs, {byte}});
+        pending_.push_back({dueUs, {reply[i]}, nowUs, i + 1 == reply.size()});
     }
 }
 
 void BoxSimulator::SendDue(int64_t nowUs) {
     while (!pending_.empty() && pending_.front().dueUs <= nowUs) {
-        const std::vector<uint8_t>& bytes = pending_.front().bytes;
+        const Pending& due = pending_.front();
         if (line_.IsOpen()) {
-            const ssize_t n = write(line_.Master(), bytes.data(), bytes.size());
+            const int64_t writtenUs = NowUs();
+            const ssize_t n = write(line_.Master(), due.bytes.data(), due.bytes.size());
             if (n > 0) counters_.bytesSent += static_cast<uint64_t>(n);
+            if (n > 0 && due.lastOfReply) {
+                ++counters_.repliesTimed;
+                counters_.replyTimeUsTotal += writtenUs - due.requestUs;
+            }
         }
         pending_.pop_front();
     }

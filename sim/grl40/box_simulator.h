@@ -55,6 +55,10 @@ struct SimCounters {
     uint64_t badFrames = 0;    // requests whose second byte had bit 7 set
     uint16_t lastOutputs = 0;  // outputs 0-14 of the latest request
     uint64_t plugs = 0;        // times the device was (re)created
+    // The box's own time for each reply sent whole: from the request's
+    // arrival (its second byte read) to the write of the reply's last byte.
+    uint64_t repliesTimed = 0;
+    int64_t replyTimeUsTotal = 0;
 };
 
 class BoxSimulator {
@@ -103,6 +107,8 @@ private:
     struct Pending {
         int64_t dueUs;
         std::vector<uint8_t> bytes;
+        int64_t requestUs;  // arrival of the request answered
+        bool lastOfReply;
     };
 
     enum class PlugRequest { None, Unplug, Plug };

@@ -61,6 +61,11 @@ void PrintStatus(const modbussim::ScriptedSlave& sim) {
         out << " silences=" << line.silencesMeasured << " too-soon=" << line.framesTooSoon
             << " shortest-us=" << line.shortestSilenceUs;
     }
+    if (line.turnaroundsMeasured > 0) {
+        out << " turnaround-mean-us="
+            << line.turnaroundUsTotal / static_cast<int64_t>(line.turnaroundsMeasured)
+            << " turnaround-longest-us=" << line.longestTurnaroundUs;
+    }
     std::printf("%s\n", out.str().c_str());
     std::fflush(stdout);
 }
@@ -112,6 +117,7 @@ int main(int argc, char** argv) {
     modbussim::LineConfig line;
     int durationMs = 0;
     int animateMs = 0;
+    std::string framing = "8N1";
     app.add_option("--com-dir", comDir, "directory of the com<n> link (default $TERVOLAN_COM_DIR)");
     app.add_option("--port", port, "n of the com<n> link (default 1)")->check(CLI::Range(1, 255));
     app.add_option("--slave", slaveSpecs, "a slave on the line, N[:behaviour][:key=value]...")
@@ -127,8 +133,11 @@ int main(int argc, char** argv) {
                    "default bytes of garbage or extra bytes (10)");
     app.add_option("--delay", defaults.delayMs, "default: reply this many ms late (0)");
     app.add_option("--baud", defaults.baud,
-                   "pace the line at this baud rate, 10 bits a byte, and check the silence "
-                   "before every frame (0: no pacing)");
+                   "pace the line at this baud rate and check the silence before every frame "
+                   "(0: no pacing)");
+    app.add_option("--framing", framing,
+                   "characters on a paced line: 8N1 (10 bits, the default), 8E1, 8O1, 8N2 "
+                   "(11 bits), ...");
     app.add_option("--only-at-baud", line.onlyAtBaud,
                    "serve only while the port is set to this speed (0: any)");
     app.add_option("--animate", animateMs,
@@ -137,6 +146,12 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     if (comDir.empty()) {
         std::fprintf(stderr, "modbus-sim: give --com-dir or set TERVOLAN_COM_DIR\n");
+        return 2;
+    }
+    defaults.characterBits = modbussim::FramingBits(framing);
+    if (defaults.characterBits == 0) {
+        std::fprintf(stderr, "modbus-sim: framing %s is not like 8N1, 8E1, 8O1 or 8N2\n",
+                     framing.c_str());
         return 2;
     }
     if (!modbussim::ParseBehaviour(behaviour, &defaults.behaviour)) {
@@ -220,6 +235,13 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(counters.silencesMeasured),
                 static_cast<unsigned long long>(counters.framesTooSoon),
                 static_cast<long long>(counters.shortestSilenceUs));
+        }
+        if (counters.turnaroundsMeasured > 0) {
+            std::printf(
+                "modbus-sim: turnaround from request to reply: mean %lld us, longest %lld us\n",
+                static_cast<long long>(counters.turnaroundUsTotal /
+                                       static_cast<int64_t>(counters.turnaroundsMeasured)),
+                static_cast<long long>(counters.longestTurnaroundUs));
         }
         std::fflush(stdout);
     } catch (const std::exception& e) {

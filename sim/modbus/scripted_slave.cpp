@@ -1,9 +1,12 @@
 #include "scripted_slave.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -29,7 +32,38 @@ uint16_t Word(const std::vector<uint8_t>& b, size_t at) {
     return static_cast<uint16_t>(b[at] << 8 | b[at + 1]);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Sleeps until shortly before `until`, then spins: replies paced to the
+// microsecond without holding a core for their whole line time.
+void WaitUntil(Clock::time_point until) {
+    constexpr auto kSpin = std::chrono::microseconds(200);
+    if (until - Clock::now() > 2 * kSpin) std::this_thread::sleep_until(until - kSpin);
+    while (Clock::now() < until) {
+    }
+}
+
 }  // namespace
+
+int64_t LineTimeUs(uint64_t characters, uint32_t baud, uint32_t characterBits) {
+    if (baud == 0) return 0;
+    return static_cast<int64_t>((characters * characterBits * 1'000'000ull + baud - 1) / baud);
+}
+
+int64_t LineSilenceUs(uint32_t baud, uint32_t characterBits) {
+    if (baud == 0) return 0;
+    if (baud > 19200) return 1750;
+    return static_cast<int64_t>((35ull * characterBits * 100'000ull + baud - 1) / baud);
+}
+
+uint32_t FramingBits(const std::string& framing) {
+    if (framing.size() != 3 || framing[0] < '5' || framing[0] > '8') return 0;
+    const char parity = static_cast<char>(std::toupper(static_cast<unsigned char>(framing[1])));
+    if (parity != 'N' && parity != 'E' && parity != 'O') return 0;
+    if (framing[2] != '1' && framing[2] != '2') return 0;
+    return 1u + static_cast<uint32_t>(framing[0] - '0') + (parity == 'N' ? 0u : 1u) +
+           static_cast<uint32_t>(framing[2] - '0');
+}
 
 const char* BehaviourName(Behaviour behaviour) {
     for (const auto& n : kNames) {
@@ -176,6 +210,8 @@ bool ScriptedSlave::AtServedSpeed() const {
 }
 
 void ScriptedSlave::Serve() {
+    // Wake-ups on time to the microsecond, for the pacing.
+    (void)prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     std::vector<uint8_t> pending;
     std::vector<Clock::time_point> arrived;  // when each pending byte was read
     auto take = [&](size_t length) {
@@ -196,11 +232,11 @@ void ScriptedSlave::Serve() {
         } else if (!pending.empty()) {
             // Silence ends whatever has come: a frame of unknown form, or the
             // remains of a broken one.
-            NoteFrame(arrived.front(), pending.size());
+            const Clock::time_point end = NoteFrame(arrived.front(), pending.size());
             if (pending.size() >= 4 &&
                 Crc(pending.data(), pending.size() - 2) ==
                     (pending[pending.size() - 2] | pending[pending.size() - 1] << 8)) {
-                Answer(pending);
+                Answer(pending, end);
             } else {
                 std::lock_guard lock(mutex_);
                 ++lineCounters_.badFrames;
@@ -214,11 +250,11 @@ void ScriptedSlave::Serve() {
             const int length = RequestLength(pending);
             if (length <= 0 || pending.size() < static_cast<size_t>(length)) break;
             std::vector<uint8_t> frame(pending.begin(), pending.begin() + length);
-            NoteFrame(arrived.front(), frame.size());
+            const Clock::time_point end = NoteFrame(arrived.front(), frame.size());
             take(static_cast<size_t>(length));
             if (Crc(frame.data(), frame.size() - 2) ==
                 (frame[length - 2] | frame[length - 1] << 8)) {
-                Answer(frame);
+                Answer(frame, end);
             } else {
                 std::lock_guard lock(mutex_);
                 ++lineCounters_.badFrames;
@@ -228,29 +264,29 @@ void ScriptedSlave::Serve() {
     }
 }
 
-void ScriptedSlave::NoteFrame(Clock::time_point firstByte, size_t length) {
-    const uint32_t baud = Config().baud;  // the first slave's: the line's
-    if (baud == 0) return;
-    // A character of 10 bits; the pseudo-terminal hands the whole frame over
-    // at once, the line would carry it for its line time.
-    const auto characters = [baud](uint64_t count) {
-        return std::chrono::microseconds(count * 10'000'000ull / baud);
-    };
+ScriptedSlave::Clock::time_point ScriptedSlave::NoteFrame(Clock::time_point firstByte,
+                                                          size_t length) {
+    const SlaveConfig line = Config();  // the first slave's: the line's
+    if (line.baud == 0) return firstByte;
     if (lineUsed_) {
         const int64_t silenceUs =
             std::chrono::duration_cast<std::chrono::microseconds>(firstByte - lineFreeAt_).count();
-        // 3.5 characters of 10 bits; 1750 us above 19200 baud.
-        const int64_t neededUs = baud > 19200 ? 1750 : static_cast<int64_t>(35'000'000ull / baud);
         std::lock_guard lock(mutex_);
         ++lineCounters_.silencesMeasured;
-        if (silenceUs < neededUs) ++lineCounters_.framesTooSoon;
+        if (silenceUs < LineSilenceUs(line.baud, line.characterBits)) {
+            ++lineCounters_.framesTooSoon;
+        }
         if (silenceUs < lineCounters_.shortestSilenceUs) {
             lineCounters_.shortestSilenceUs = silenceUs;
         }
     }
-    const Clock::time_point end = firstByte + characters(length);
+    // The pseudo-terminal hands the whole frame over at once; the line would
+    // carry it for its line time.
+    const Clock::time_point end =
+        firstByte + std::chrono::microseconds(LineTimeUs(length, line.baud, line.characterBits));
     if (!lineUsed_ || end > lineFreeAt_) lineFreeAt_ = end;
     lineUsed_ = true;
+    return end;
 }
 
 std::vector<uint8_t> ScriptedSlave::NormalReply(const std::vector<uint8_t>& request) {
@@ -313,35 +349,30 @@ std::vector<uint8_t> ScriptedSlave::ReplyOf(Station& station, const std::vector<
 
 void ScriptedSlave::Pause(uint32_t microseconds) {
     if (microseconds == 0) return;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
-    // Sleep most of the time, spin the last part for a precise pace.
-    if (microseconds > 2000)
-        std::this_thread::sleep_for(std::chrono::microseconds(microseconds - 1000));
-    while (std::chrono::steady_clock::now() < until) {
-    }
+    WaitUntil(Clock::now() + std::chrono::microseconds(microseconds));
 }
 
 ScriptedSlave::Clock::time_point ScriptedSlave::SendPaced(const uint8_t* bytes, size_t length,
-                                                          uint32_t baud) {
-    if (baud == 0) {
+                                                          const SlaveConfig& line) {
+    if (line.baud == 0) {
         const Clock::time_point handedOver = Clock::now();
         link_.Write(bytes, length);
         return handedOver;
     }
-    // One byte is 10 bits on the line (start, 8 data, stop); each is handed
-    // over when the line has carried it.
+    // Each byte is handed over when the line has carried it, counted from the
+    // start, so that a late wake-up never makes the frame last longer.
     const auto start = Clock::now();
-    Clock::time_point handedOver = start;
+    Clock::time_point last = start;
     for (size_t i = 0; i < length; ++i) {
-        const auto due = start + std::chrono::microseconds((i + 1) * 10'000'000ull / baud);
-        while ((handedOver = Clock::now()) < due) {
-        }
+        WaitUntil(start +
+                  std::chrono::microseconds(LineTimeUs(i + 1, line.baud, line.characterBits)));
+        last = Clock::now();
         link_.Write(bytes + i, 1);
     }
-    return handedOver;
+    return last;
 }
 
-void ScriptedSlave::Answer(const std::vector<uint8_t>& request) {
+void ScriptedSlave::Answer(const std::vector<uint8_t>& request, Clock::time_point requestEnd) {
     if (!AtServedSpeed()) {
         std::lock_guard lock(mutex_);
         ++lineCounters_.wrongSpeed;
@@ -360,10 +391,11 @@ void ScriptedSlave::Answer(const std::vector<uint8_t>& request) {
     for (size_t i = 0; i < stations_.size(); ++i) {
         if (stations_[i].config.slave == request[0]) index = i;  // numbers are fixed
     }
-    if (index < stations_.size()) AnswerAs(index, request);
+    if (index < stations_.size()) AnswerAs(index, request, requestEnd);
 }
 
-void ScriptedSlave::AnswerAs(size_t index, const std::vector<uint8_t>& request) {
+void ScriptedSlave::AnswerAs(size_t index, const std::vector<uint8_t>& request,
+                             Clock::time_point requestEnd) {
     SlaveConfig config;
     std::vector<uint8_t> reply;
     {
@@ -371,14 +403,16 @@ void ScriptedSlave::AnswerAs(size_t index, const std::vector<uint8_t>& request) 
         Station& station = stations_[index];
         config = station.config;
         config.baud = stations_.front().config.baud;  // the line's pace
+        config.characterBits = stations_.front().config.characterBits;
         ++station.counters.requests;
         station.lastRequest = request;
         reply = ReplyOf(station, request);
     }
-    // The request took its line time to arrive; a slave on a real line sees
-    // its end only after 3.5 characters of silence.
+    // A slave on a real line knows that the request has ended only once the
+    // line has stayed silent for a frame silence after its last byte.
     if (config.baud != 0) {
-        Pause(static_cast<uint32_t>((request.size() * 10 + 35) * 1'000'000ull / config.baud));
+        WaitUntil(requestEnd +
+                  std::chrono::microseconds(LineSilenceUs(config.baud, config.characterBits)));
     }
     if (config.behaviour == Behaviour::Silent) return;
     Pause(config.delayMs * 1000);
@@ -421,12 +455,12 @@ void ScriptedSlave::AnswerAs(size_t index, const std::vector<uint8_t>& request) 
             }
             if (size > reply.size() - at) size = reply.size() - at;
             if (at != 0) Pause(config.partGapMs * 1000);
-            replyEnd = SendPaced(reply.data() + at, size, config.baud);
+            replyEnd = SendPaced(reply.data() + at, size, config);
             at += size;
             ++part;
         }
     } else {
-        replyEnd = SendPaced(reply.data(), reply.size(), config.baud);
+        replyEnd = SendPaced(reply.data(), reply.size(), config);
     }
     // The moment the last byte was handed over (taken before its write, so
     // that a delay of this thread never makes the line look busy for longer
@@ -435,6 +469,19 @@ void ScriptedSlave::AnswerAs(size_t index, const std::vector<uint8_t>& request) 
     lineUsed_ = true;
     std::lock_guard lock(mutex_);
     ++stations_[index].counters.replies;
+    if (config.baud != 0 && !reply.empty()) {
+        // The turnaround as the line saw it: from the request's end to the
+        // reply's end, less the reply's own line time. A late wake-up of this
+        // thread before the first byte, or in the middle of the reply, shows
+        // here and nowhere else.
+        const int64_t turnaroundUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(replyEnd - requestEnd).count() -
+            LineTimeUs(reply.size(), config.baud, config.characterBits);
+        ++lineCounters_.turnaroundsMeasured;
+        lineCounters_.turnaroundUsTotal += turnaroundUs;
+        lineCounters_.longestTurnaroundUs =
+            std::max(lineCounters_.longestTurnaroundUs, turnaroundUs);
+    }
 }
 
 }  // namespace modbussim

@@ -1,9 +1,9 @@
 // Our own Modbus RTU slaves on a pseudo-terminal, for what a conforming slave
 // never does: exception replies, replies from another slave, replies split
 // into parts or sent byte by byte, garbage, CRC errors, silence, slow
-// replies, and replies paced at a given baud rate (10 bits a byte) for timing
-// figures. One line can carry several slave numbers (a multi-drop line), each
-// with its own registers, behaviour and counters.
+// replies, and replies paced at a given baud rate and framing (10 or 11 bits
+// a character) for timing figures. One line can carry several slave numbers
+// (a multi-drop line), each with its own registers, behaviour and counters.
 //
 // Normal behaviour: 65536 holding and 65536 input registers per slave;
 // function 3 reads holding registers, 4 input registers, 16 and 6 write
@@ -50,12 +50,25 @@ struct SlaveConfig {
     uint32_t partGapMs = 20;
     size_t garbageLength = 10;
     uint32_t delayMs = 0;  // reply this much later
-    // 0: no pacing; else request and reply take their line time (10 bits a
-    // byte), the reply starts 3.5 characters after the request's end, and the
-    // silence before every frame is checked (SlaveCounters). A line property:
-    // on a multi-drop line the first slave's value paces the line.
+    // 0: no pacing; else request and reply take their line time (characterBits
+    // a character), the reply starts one frame silence (LineSilenceUs) after
+    // the request's end, and the silence before every frame is checked
+    // (SlaveCounters). Line properties: on a multi-drop line the first slave's
+    // values pace the line.
     uint32_t baud = 0;
+    // Bits of one character on the line: start, data, parity, stop. 10 for
+    // 8N1; 11 for 8E1, 8O1 and 8N2.
+    uint32_t characterBits = 10;
 };
+
+// Line time of `characters` characters, microseconds, rounded up.
+int64_t LineTimeUs(uint64_t characters, uint32_t baud, uint32_t characterBits);
+// The silence that ends a frame: 3.5 characters, rounded up; 1750 us above
+// 19200 baud, where the character time no longer sets it.
+int64_t LineSilenceUs(uint32_t baud, uint32_t characterBits);
+// Bits a character for a framing written as 8N1, 8E1, 8O1, 8N2, 7E2, ...;
+// 0 when the text is not one.
+uint32_t FramingBits(const std::string& framing);
 
 // What the whole line does, whatever slave is addressed.
 struct LineConfig {
@@ -79,6 +92,13 @@ struct SlaveCounters {
     uint64_t silencesMeasured = 0;
     uint64_t framesTooSoon = 0;
     int64_t shortestSilenceUs = INT64_MAX;  // INT64_MAX: none measured
+    // On a paced line, for every reply sent: the time from the end of the
+    // request on the line to the end of the reply (its last byte handed over),
+    // less the reply's own line time: the slave's turnaround as it happened,
+    // its late wake-ups included.
+    uint64_t turnaroundsMeasured = 0;
+    int64_t turnaroundUsTotal = 0;
+    int64_t longestTurnaroundUs = 0;
 };
 
 class ScriptedSlave {
@@ -128,17 +148,21 @@ private:
 
     void Serve();
     // A frame of `length` bytes whose first byte came at firstByte: checks the
-    // silence before it and notes when the line carried its last byte.
-    void NoteFrame(Clock::time_point firstByte, size_t length);
-    void Answer(const std::vector<uint8_t>& request);
-    void AnswerAs(size_t station, const std::vector<uint8_t>& request);
+    // silence before it and notes when the line carried its last byte, which
+    // it returns (firstByte on a line without pacing).
+    Clock::time_point NoteFrame(Clock::time_point firstByte, size_t length);
+    // requestEnd: when the line carried the request's last byte.
+    void Answer(const std::vector<uint8_t>& request, Clock::time_point requestEnd);
+    void AnswerAs(size_t station, const std::vector<uint8_t>& request,
+                  Clock::time_point requestEnd);
     std::vector<uint8_t> ReplyOf(Station& station, const std::vector<uint8_t>& request);
     bool AtServedSpeed() const;
     // The station of a slave number (-1: the first); nullptr when none.
     Station* Find(int slave);
     const Station* Find(int slave) const;
-    // The moment the last byte was handed over.
-    Clock::time_point SendPaced(const uint8_t* bytes, size_t length, uint32_t baud);
+    // Each byte handed over when the line has carried it (at once without
+    // pacing); the moment the last one was handed over.
+    Clock::time_point SendPaced(const uint8_t* bytes, size_t length, const SlaveConfig& line);
     void Pause(uint32_t microseconds);
 
     PtyLink link_;

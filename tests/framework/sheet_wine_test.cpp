@@ -160,7 +160,7 @@ void SheetDriver::Screenshot(HWND window, const std::string& name) {
             << frame.bottom - frame.top << "\n";
     }
     MoveFileA(part.c_str(), request.c_str());
-    // sheet_wine_test.sh takes the picture and removes the request.
+    // with_screenshots.sh takes the picture and removes the request.
     for (int i = 0; i < 300 && GetFileAttributesA(request.c_str()) != INVALID_FILE_ATTRIBUTES;
          ++i) {
         Sleep(50);

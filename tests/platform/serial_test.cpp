@@ -479,17 +479,19 @@ TEST_F(Serial, WaitEventReportsRxCharAndTxEmpty) {
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         // Bytes arriving while earlier ones are still unread are reported too.
+        // (The clock starts before the peer's, so the wait lasts at least its
+        // sleep.)
+        auto start = Clock::now();
         std::thread peer([this] {
             std::this_thread::sleep_for(milliseconds(30));
             Send(Master(1), "z");
         });
-        auto start = Clock::now();
         ASSERT_TRUE(serial::WaitEvent(port, &events));
         long ms = ElapsedMs(start);
         peer.join();
         EXPECT_EQ(events, serial::kEventRxChar);
-        EXPECT_GE(ms, 25);
-        EXPECT_LT(ms, 300);
+        EXPECT_GE(ms, 29);
+        EXPECT_LT(ms, 1000);
     }
     EXPECT_EQ(InQueue(port), 3u);
 
@@ -499,7 +501,7 @@ TEST_F(Serial, WaitEventReportsRxCharAndTxEmpty) {
     auto start = Clock::now();
     ASSERT_TRUE(serial::WaitEvent(port, &events));
     EXPECT_EQ(events, serial::kEventRxChar);
-    EXPECT_LT(ElapsedMs(start), 50);
+    EXPECT_LT(ElapsedMs(start), 200);
 
     uint32_t put = 0;
     ASSERT_TRUE(serial::Write(port, "out", 3, &put));

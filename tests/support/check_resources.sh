@@ -3,7 +3,8 @@
 # (windres) and compares its dialogs and string table with a driver's
 # expected_resources.txt: every control's dialog, id, kind and text, every
 # string, and each template's size and font and each control's rectangle,
-# except for the templates named after the file, whose layout is our own.
+# except for the templates named after the file (ids, or extended regular
+# expressions such as 10[2356]), whose layout is our own.
 #   check_resources.sh <windres> <driver.dio> <expected_resources.txt> [<dialog id>...]
 set -euo pipefail
 windres=$1 library=$2 expected=$3
@@ -50,6 +51,7 @@ function bit(style, b) { return int(style / (2 ^ b)) % 2 }
 function kind_of(keyword, style,    low) {
     if (keyword == "LTEXT") return "label"
     if (keyword == "CTEXT") return "centred-label"
+    if (keyword == "AUTOCHECKBOX") return "check"
     if (keyword == "GROUPBOX") return "group"
     if (keyword == "EDITTEXT") return "edit"
     if (keyword == "LISTBOX") return "list"

@@ -266,6 +266,22 @@ TEST_F(Grl40, LateReplyWithinTheBoundKeepsTheLink) {
     EXPECT_EQ(host_.InputWord(), 0x0042 | kLinkBit);
 }
 
+// The paced box's own time, which the benchmark takes from the driver's
+// exchange time: the request's two byte times and the reply's two at 9600
+// baud, from the request's arrival to the reply's last byte.
+TEST_F(Grl40, PacedBoxTimesEachReplyFromTheRequestsArrival) {
+    auto& box = host_.AddBox(2, ReplyMode::Normal, 0x0042);
+    box.SetPacing(true);
+    ASSERT_EQ(host_.Call(DriverCommand::Start), 0);
+    Cycle();
+    const grl40sim::SimCounters counters = box.Counters();
+    ASSERT_EQ(counters.repliesTimed, 2u);  // the probe's and the cycle's
+    const int64_t meanUs = counters.replyTimeUsTotal / 2;
+    EXPECT_GE(meanUs, 4 * int64_t{grl40sim::kByteTimeUs});
+    EXPECT_LT(meanUs, 4 * int64_t{grl40sim::kByteTimeUs} + 30'000);  // a loaded machine
+    EXPECT_EQ(host_.InputWord(), 0x0042 | kLinkBit);
+}
+
 TEST_F(Grl40, LeftoverBytesOfALateReplyAreDiscardedBeforeTheNextRequest) {
     auto& box = host_.AddBox(2, ReplyMode::Normal, 0x1111);
     ASSERT_EQ(host_.Call(DriverCommand::Start), 0);

@@ -80,9 +80,10 @@ export TERVOLAN_COM_DIR=$comdir
 
 # hold <path> [make]: stops the output of the terminal at path (with make: of
 # a new pseudo-terminal linked there, with nobody at its other end) until
-# killed; prints "held" once it holds.
+# killed; prints "held" once it holds. Run in the background, the job is
+# python itself (exec), so that the clean-up's kill ends the hold.
 hold() {
-    python3 - "$@" <<'PY'
+    exec python3 - "$@" <<'PY'
 import os, pty, signal, sys, termios, time, tty
 path, make = sys.argv[1], len(sys.argv) > 2
 if make:

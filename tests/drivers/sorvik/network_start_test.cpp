@@ -251,11 +251,12 @@ protected:
     SorvikRig rig;
     sorvik::SorvikInstance* use;
     int owner = 0;  // stands for the page's window
+    sorvik::OwnerWindow window{&owner};
 };
 
 TEST_F(CaptureTest, WithoutCardTheMessageSaysSo) {
     const sorvik::SorvikInstance before = *use;
-    EXPECT_FALSE(sorvik::CaptureConfiguration(&owner, *use, 0));
+    EXPECT_FALSE(sorvik::CaptureConfiguration(window, *use, 0));
     ASSERT_EQ(rig.Messages().size(), 1u);
     EXPECT_EQ(rig.Messages()[0].text, kNoCard);
     EXPECT_EQ(rig.Messages()[0].owner, &owner);
@@ -268,7 +269,7 @@ TEST_F(CaptureTest, AReadThatTimesOutNamesTheCardsAddress) {
     rig.AddCard(0x300, setup);
     SorvikRig::ProgramSmallNetwork(*use);
     const sorvik::SorvikInstance before = *use;
-    EXPECT_FALSE(sorvik::CaptureConfiguration(&owner, *use, 0));
+    EXPECT_FALSE(sorvik::CaptureConfiguration(window, *use, 0));
     ASSERT_EQ(rig.Messages().size(), 1u);
     EXPECT_EQ(rig.Messages()[0].text,
               "Erreur de lecture configuration de la carte SV-PC installée à l'adresse $300.\n"
@@ -292,13 +293,13 @@ TEST_F(CaptureTest, NoLeavesTheInstanceAndYesCopiesTheInstalledTables) {
     const sorvik::SorvikInstance before = *use;
 
     rig.AnswerQuestions(MessageAnswer::No);
-    EXPECT_FALSE(sorvik::CaptureConfiguration(&owner, *use, 0));
+    EXPECT_FALSE(sorvik::CaptureConfiguration(window, *use, 0));
     EXPECT_EQ(rig.MessageTexts(), std::vector<std::string>{"Capturer la configuration ?"});
     EXPECT_EQ(rig.Messages()[0].icon, MessageIcon::Question);
     EXPECT_EQ(0, std::memcmp(&before, use, sizeof before));
 
     rig.AnswerQuestions(MessageAnswer::Yes);
-    EXPECT_TRUE(sorvik::CaptureConfiguration(&owner, *use, 0));
+    EXPECT_TRUE(sorvik::CaptureConfiguration(window, *use, 0));
     EXPECT_EQ(+use->adr, 0x340);
     EXPECT_EQ(+use->baud, 7);
     EXPECT_EQ(+use->networkOption, 2);

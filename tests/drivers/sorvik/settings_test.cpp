@@ -202,7 +202,10 @@ protected:
         use = &rig.Create(1);
         testsupport::UseParameterFile(rig.host.ParameterFile().c_str(), rig.host.context());
     }
-    bool Check() { return sorvik::CheckSettings(&owner, *use, {&Refreshed, this}); }
+    bool Check() {
+        sorvik::OwnerWindow window(&owner);
+        return sorvik::CheckSettings(window, *use, {&Refreshed, this});
+    }
     static void Refreshed(void* page) { ++static_cast<CheckTest*>(page)->refreshes; }
 
     SorvikRig rig;

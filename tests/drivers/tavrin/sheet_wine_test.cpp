@@ -4,7 +4,7 @@
 // list lines selected, pages switched, questions answered, OK pressed). It
 // checks what the pages show, then what the instance and the parameter file
 // hold. Each page is captured as a PNG when a screenshot folder is given
-// (sheet_wine_test.sh takes the pictures with xwd on the session's display).
+// (tests/wine/with_screenshots.sh takes the pictures with xwd on the session's display).
 //   sheet_wine_test.exe <tavrin.dio> [<screenshot folder>]
 #include <windows.h>
 // after windows.h
@@ -151,7 +151,7 @@ void SheetDriver::Screenshot(const std::string& name) {
             << frame.bottom - frame.top << "\n";
     }
     MoveFileA(part.c_str(), request.c_str());
-    // sheet_wine_test.sh takes the picture and removes the request.
+    // with_screenshots.sh takes the picture and removes the request.
     for (int i = 0; i < 300 && GetFileAttributesA(request.c_str()) != INVALID_FILE_ATTRIBUTES;
          ++i) {
         Sleep(50);

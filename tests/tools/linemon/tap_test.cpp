@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -130,6 +131,12 @@ TEST(LineTap, RelaysAMultiDropLineAndDecodesBothDirections) {
     EXPECT_EQ(result.relay.bytesToMaster, 7u);
 }
 
+// Bytes waiting to be read at fd.
+int UnreadBytes(int fd) {
+    int count = 0;
+    return ioctl(fd, FIONREAD, &count) == 0 ? count : 0;
+}
+
 TEST(LineTap, ListensWithoutWritingAndRefusesAPortInUse) {
     int master = -1;
     int slave = -1;
@@ -158,6 +165,9 @@ TEST(LineTap, ListensWithoutWritingAndRefusesAPortInUse) {
     const std::vector<uint8_t> request = WithCrc({5, 4, 0, 10, 0, 1});
     const std::vector<uint8_t> reply = WithCrc({5, 4, 2, 0x12, 0x34});
     ASSERT_EQ(write(master, request.data(), request.size()), 8);
+    // The reply follows once the tap has taken the request (a busy machine
+    // may leave its thread asleep for longer than the 10 ms between them).
+    for (int i = 0; i < 2000 && UnreadBytes(port) > 0; ++i) usleep(1'000);
     usleep(10'000);
     ASSERT_EQ(write(master, reply.data(), reply.size()), 7);
     usleep(30'000);

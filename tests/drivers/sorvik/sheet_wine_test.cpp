@@ -1,0 +1,452 @@
+// sorvik's real configuration sheet under Wine: the test loads sorvik.dio as
+// a host does, with a simulated SV-PC card at $300 behind the host's card
+// bus, sends Configure, and drives the property sheet from a second thread
+// with window messages (texts typed, check boxes and buttons clicked, list
+// lines double-clicked, the module dialog answered, the capture confirmed,
+// pages switched, OK pressed). It checks what the pages showed, then what the
+// instance and the parameter file hold. Each page and the module dialog are
+// captured as PNGs when a screenshot folder is given (the wrapper script
+// takes the pictures with xwd on the session's display).
+//   sorvik_sheet_wine_test.exe <sorvik.dio> [<screenshot folder>]
+#include <windows.h>
+// after windows.h
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/host_abi.h"
+#include "platform/thread.h"
+#include "refhost/driver_library.h"
+#include "refhost/host.h"
+#include "svpc/io_space_bus.h"
+#include "temp_dir.h"
+
+namespace {
+
+std::string g_library;
+std::string g_shots;
+
+constexpr uint32_t kInstance = 3;
+constexpr const char* kCaption = "Sorvik - # 3";
+
+std::string TextOf(HWND window) {
+    char text[1024] = {};
+    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::vector<std::string> LinesOf(HWND list) {
+    std::vector<std::string> lines;
+    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char line[256] = {};
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+// What the driving thread saw, checked by the test once the sheet is closed.
+struct Seen {
+    std::vector<std::string> pageTitles;
+    bool cancelDisabled = false, saveDisabledAtFirst = false;
+    std::string address, typedAddress;
+    int speedCount = 0, speedLine = -2;
+    bool watchdogEditEnabled = true, watchdogUnitEnabled = true;
+    bool captureEnabled = false;
+    std::vector<std::string> digitalLines, analogLines;
+    std::string moduleCaption;
+    bool moduleInputChecked = true;
+    std::string moduleLine;
+    std::vector<std::string> statusNumbers, statusValues;
+    std::string helpButton, fixedText;
+    std::vector<std::string> questions;  // every message box's text, in order
+    std::vector<std::string> problems;   // steps that could not be made
+};
+
+class SheetDriver {
+public:
+    SheetDriver(DWORD sheetThread, Seen& seen) : thread_(sheetThread), seen_(seen) {}
+
+    // Offline: the general page edited, a capture confirmed, a module set in
+    // the module dialog, the module table saved, OK.
+    void EditCaptureAndConfirm();
+    // Online: the Status page's refresh, then the sheet closed.
+    void WatchStatusAndClose();
+
+private:
+    bool WaitForSheet();
+    HWND Page() const {
+        return reinterpret_cast<HWND>(SendMessageA(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0));
+    }
+    HWND Item(int id) const { return GetDlgItem(Page(), id); }
+    void ShowPage(int index) { SendMessageA(sheet_, PSM_SETCURSEL, static_cast<WPARAM>(index), 0); }
+    void Type(int id, const std::string& typed) {
+        SendMessageA(Item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+        for (char c : typed) SendMessageA(Item(id), WM_CHAR, static_cast<unsigned char>(c), 0);
+    }
+    void Click(int id) { SendMessageA(Item(id), BM_CLICK, 0, 0); }
+    // A double click on a line; posted, as the dialog it opens is modal.
+    void PostDoubleClick(int id, int line) {
+        HWND list = Item(id);
+        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
+        PostMessageA(Page(), WM_COMMAND, MAKEWPARAM(id, LBN_DBLCLK),
+                     reinterpret_cast<LPARAM>(list));
+    }
+    bool Checked(HWND box) { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    void Screenshot(HWND window, const std::string& name);
+    // The thread's visible dialog (not the sheet) that holds control id.
+    HWND WaitForDialogWith(int id);
+    // Answers the message boxes that come within a short while with Yes.
+    void AnswerBoxes(int rounds);
+    // Presses OK and answers with Yes until the sheet is gone.
+    void AnswerUntilClosed();
+
+    DWORD thread_;
+    Seen& seen_;
+    HWND sheet_ = nullptr;
+};
+
+bool SheetDriver::WaitForSheet() {
+    for (int i = 0; i < 400 && sheet_ == nullptr; ++i) {
+        HWND found = FindWindowA(nullptr, kCaption);
+        if (found != nullptr && IsWindowVisible(found) &&
+            SendMessageA(found, PSM_GETCURRENTPAGEHWND, 0, 0) != 0) {
+            sheet_ = found;
+        }
+        if (sheet_ == nullptr) Sleep(25);
+    }
+    if (sheet_ == nullptr) {
+        seen_.problems.push_back("the sheet did not appear");
+        return false;
+    }
+    HWND tabs = PropSheet_GetTabControl(sheet_);
+    const int count = TabCtrl_GetItemCount(tabs);
+    for (int i = 0; i < count; ++i) {
+        char title[64] = {};
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = title;
+        item.cchTextMax = sizeof title;
+        SendMessageA(tabs, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        seen_.pageTitles.emplace_back(title);
+    }
+    return true;
+}
+
+void SheetDriver::Screenshot(HWND window, const std::string& name) {
+    if (g_shots.empty()) return;
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(400);  // Wine's X11 driver has drawn it by then
+    RECT frame;
+    GetWindowRect(window, &frame);
+    const std::string request = g_shots + "/" + name + ".request";
+    const std::string part = request + ".part";
+    {
+        std::ofstream out(part);
+        out << frame.left << " " << frame.top << " " << frame.right - frame.left << " "
+            << frame.bottom - frame.top << "\n";
+    }
+    MoveFileA(part.c_str(), request.c_str());
+    for (int i = 0; i < 300 && GetFileAttributesA(request.c_str()) != INVALID_FILE_ATTRIBUTES;
+         ++i) {
+        Sleep(50);
+    }
+    if (GetFileAttributesA(request.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        seen_.problems.push_back("no screenshot taken of " + name);
+    }
+}
+
+struct WindowSearch {
+    HWND sheet;
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM argument) {
+    auto* search = reinterpret_cast<WindowSearch*>(argument);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (window != search->sheet && IsWindowVisible(window) && std::string(className) == "#32770" &&
+        GetDlgItem(window, search->id) != nullptr) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND SheetDriver::WaitForDialogWith(int id) {
+    for (int i = 0; i < 400; ++i) {
+        WindowSearch search{sheet_, id, nullptr};
+        EnumThreadWindows(thread_, FindDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr) return search.found;
+        Sleep(25);
+    }
+    seen_.problems.push_back("no dialog with control " + std::to_string(id) + " appeared");
+    return nullptr;
+}
+
+// A message box is the dialog that holds the static text 0xFFFF.
+void SheetDriver::AnswerBoxes(int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        WindowSearch search{sheet_, 0xFFFF, nullptr};
+        EnumThreadWindows(thread_, FindDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr) {
+            seen_.questions.push_back(TextOf(GetDlgItem(search.found, 0xFFFF)));
+            const bool question = GetDlgItem(search.found, IDYES) != nullptr;
+            SendMessageA(search.found, WM_COMMAND, question ? IDYES : IDOK, 0);
+            i = 0;  // another may follow
+        }
+        Sleep(25);
+    }
+}
+
+void SheetDriver::EditCaptureAndConfirm() {
+    if (!WaitForSheet()) return;
+    Seen& s = seen_;
+    // The general page.
+    s.cancelDisabled = !IsWindowEnabled(GetDlgItem(sheet_, IDCANCEL));
+    s.saveDisabledAtFirst = !IsWindowEnabled(Item(1012));
+    s.address = TextOf(Item(1022));
+    s.speedCount = static_cast<int>(SendMessageA(Item(1009), LB_GETCOUNT, 0, 0));
+    s.speedLine = static_cast<int>(SendMessageA(Item(1009), LB_GETCURSEL, 0, 0));
+    Type(1022, "3a0g");
+    s.typedAddress = TextOf(Item(1022));
+    Type(1022, "300");
+    Click(1001);  // the watchdog off
+    s.watchdogEditEnabled = IsWindowEnabled(Item(1024)) != FALSE;
+    s.watchdogUnitEnabled = IsWindowEnabled(Item(1025)) != FALSE;
+    Type(1023, "100");
+    Screenshot(sheet_, "1-general");
+
+    // The stations page: the capture, then module 05 made an input module.
+    ShowPage(1);
+    s.captureEnabled = IsWindowEnabled(Item(1026)) != FALSE;
+    PostMessageA(Item(1026), BM_CLICK, 0, 0);
+    AnswerBoxes(80);  // the capture takes a second or two
+    s.digitalLines = LinesOf(Item(1003));
+    s.analogLines = LinesOf(Item(1002));
+    PostDoubleClick(1003, 5);
+    if (HWND dialog = WaitForDialogWith(1020)) {
+        s.moduleCaption = TextOf(dialog);
+        s.moduleInputChecked = Checked(GetDlgItem(dialog, 1020));
+        // Under Wine's X11 driver without a window manager, a dialog that
+        // lies wholly over the sheet comes out black in captures of the
+        // display: it is moved beside the sheet first.
+        RECT frame, sheet;
+        GetWindowRect(dialog, &frame);
+        GetWindowRect(sheet_, &sheet);
+        const int width = frame.right - frame.left;
+        SetWindowPos(dialog, nullptr, sheet.left > width + 8 ? sheet.left - width - 8 : 0,
+                     sheet.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Screenshot(dialog, "5-module");
+        SendMessageA(GetDlgItem(dialog, 1020), BM_CLICK, 0, 0);
+        SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    }
+    Sleep(300);  // the page has filled its lists again
+    s.moduleLine = LinesOf(Item(1003)).at(5);
+    Click(1012);  // "Sauver": the module table
+    SendMessageA(Item(1003), LB_SETCURSEL, 3, 0);
+    Screenshot(sheet_, "2-stations");
+
+    ShowPage(2);
+    s.helpButton = TextOf(Item(1032));
+    Screenshot(sheet_, "4-aide");
+
+    PostMessageA(sheet_, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    AnswerUntilClosed();
+}
+
+void SheetDriver::WatchStatusAndClose() {
+    if (!WaitForSheet()) return;
+    ShowPage(1);
+    seen_.captureEnabled = IsWindowEnabled(Item(1026)) != FALSE;
+    ShowPage(2);
+    Sleep(700);  // two refreshes at least
+    for (int id : {1034, 1041, 1036, 1037, 1038, 1039}) {
+        seen_.statusNumbers.push_back(TextOf(Item(id)));
+    }
+    for (int id : {1044, 1043, 1042, 1035, 1033, 1029}) {
+        seen_.statusValues.push_back(TextOf(Item(id)));
+    }
+    Screenshot(sheet_, "3-status");
+    PostMessageA(sheet_, WM_CLOSE, 0, 0);
+    AnswerUntilClosed();
+}
+
+void SheetDriver::AnswerUntilClosed() {
+    for (int i = 0; i < 400 && IsWindow(sheet_); ++i) {
+        WindowSearch search{sheet_, 0xFFFF, nullptr};
+        EnumThreadWindows(thread_, FindDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr) {
+            seen_.questions.push_back(TextOf(GetDlgItem(search.found, 0xFFFF)));
+            SendMessageA(search.found, WM_COMMAND, IDYES, 0);
+        }
+        Sleep(25);
+    }
+    if (!IsWindow(sheet_)) return;
+    seen_.problems.push_back("the sheet did not close");
+    PostMessageA(sheet_, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    PostMessageA(sheet_, WM_CLOSE, 0, 0);
+}
+
+struct DriverRun {
+    SheetDriver* driver;
+    void (SheetDriver::*session)();
+    static void Body(void* argument) {
+        auto* run = static_cast<DriverRun*>(argument);
+        (run->driver->*run->session)();
+    }
+};
+
+// The hex list of a table of count bytes, zero but for those given.
+std::string HexList(size_t count, std::initializer_list<std::pair<size_t, int>> set) {
+    std::vector<uint8_t> table(count, 0);
+    for (const auto& [m, value] : set) table.at(m) = static_cast<uint8_t>(value);
+    std::string text;
+    char group[4];
+    for (uint8_t b : table) {
+        std::snprintf(group, sizeof group, "%.2X ", b);
+        text += group;
+    }
+    return text;
+}
+
+class SorvikSheetUnderWine : public ::testing::Test {
+protected:
+    void Open(uint32_t online) {
+        ASSERT_TRUE(library_.Load(g_library)) << library_.Error();
+        svpc::CardSetup setup;
+        setup.installed.stations[0] = svpc::kPresentStation;
+        setup.installed.stations[1] = svpc::kPresentStation;
+        setup.installed.modules[3] = 0x11;
+        setup.installed.modules[10] = 0x01;
+        for (int m = 128; m < 132; ++m) setup.installed.modules[m] = 0x02;
+        setup.installed.baud = 5;
+        setup.startMs = 100;
+        ASSERT_NE(bus_.AddCard(0x300, setup), nullptr);
+        // A module the card does not have: the network starts with it all the same.
+        testsupport::WriteText(ini_,
+                               "[halbrun_drvio]\n"
+                               "sorvik_pc32_usewd_3=1\n"
+                               "sorvik_pc32_wd_3=500\n"
+                               "sorvik_pc32_nbstation_3=2\n"
+                               "sorvik_pc32_worderr_3=200\n"
+                               "sorvik_pc32_confstation_3=" +
+                                   HexList(32, {{0, 0xF0}}) +
+                                   "\n"
+                                   "sorvik_pc32_confmodule_3=" +
+                                   HexList(256, {{0x20, 0x01}}) + "\n");
+        refhost::HostConfig config;
+        config.variables.words = 256;
+        config.online = online;
+        config.parameterFile = ini_;
+        host_ = std::make_unique<refhost::Host>(library_, config, &bus_);
+        ASSERT_EQ(host_->Call(kInstance, framework::CreateAndLoad).result, 0);
+    }
+    void TearDown() override {
+        if (host_) host_->Call(kInstance, framework::Close);
+    }
+
+    int32_t Configure(void (SheetDriver::*session)(), Seen& seen) {
+        SheetDriver driver(GetCurrentThreadId(), seen);
+        DriverRun run{&driver, session};
+        platform::Thread thread;
+        EXPECT_TRUE(thread.Start(&DriverRun::Body, &run, platform::ThreadPriority::Normal));
+        const int32_t result = host_->Call(kInstance, framework::Configure).result;
+        thread.Join();
+        return result;
+    }
+
+    std::string Stored(const char* key) {
+        char text[1024];
+        GetPrivateProfileStringA("halbrun_drvio", key, "absent", text, sizeof text, ini_.c_str());
+        return text;
+    }
+
+    testsupport::TempDir dir_;
+    std::string ini_ = dir_.File("project.ini");
+    svpc::IoSpaceBus bus_;
+    refhost::DriverLibrary library_;
+    std::unique_ptr<refhost::Host> host_;
+};
+
+TEST_F(SorvikSheetUnderWine, CaptureAndModuleDialogReachTheInstanceAndTheFile) {
+    Open(0);
+    Seen s;
+    EXPECT_EQ(Configure(&SheetDriver::EditCaptureAndConfirm, s), 1);
+    for (const std::string& problem : s.problems) ADD_FAILURE() << problem;
+
+    using Lines = std::vector<std::string>;
+    // Windows-1252, as the sheet's texts are.
+    EXPECT_EQ(s.pageTitles, (Lines{" R\xE9glage g\xE9n\xE9ral ", " Stations ", " Aide "}));
+    EXPECT_TRUE(s.cancelDisabled);  // Cancel turned into Close
+    EXPECT_TRUE(s.saveDisabledAtFirst);
+    EXPECT_EQ(s.address, "300");
+    EXPECT_EQ(s.typedAddress, "3A0");
+    EXPECT_EQ(s.speedCount, 16);
+    EXPECT_EQ(s.speedLine, 3);
+    EXPECT_FALSE(s.watchdogEditEnabled);
+    EXPECT_FALSE(s.watchdogUnitEnabled);
+    EXPECT_TRUE(s.captureEnabled);
+
+    ASSERT_EQ(s.digitalLines.size(), 128u);
+    EXPECT_EQ(s.digitalLines[3], "03 - I0000 / O0000");
+    EXPECT_EQ(s.digitalLines[10], "0A - I0008");
+    EXPECT_EQ(s.digitalLines[0x20], "20 - ");
+    ASSERT_EQ(s.analogLines.size(), 32u);
+    EXPECT_EQ(s.analogLines[0], "80 - I M0210");
+    EXPECT_EQ(s.moduleCaption, "Sorvik adresse : 05");
+    EXPECT_FALSE(s.moduleInputChecked);
+    EXPECT_EQ(s.moduleLine, "05 - I0008");
+    EXPECT_EQ(s.helpButton, "Aide");
+    // The capture's question, then at OK the general page's (its "Sauver"
+    // was never pressed); the stations page saved its table itself.
+    EXPECT_EQ(s.questions,
+              (Lines{"Capturer la configuration ?", "Sauver le r\xE9glage g\xE9n\xE9ral ?"}));
+
+    const std::string modules = Stored("sorvik_pc32_confmodule_3");
+    EXPECT_EQ(modules.substr(0, 32), "00 00 00 11 00 01 00 00 00 00 01");
+    EXPECT_EQ(modules.substr(3 * 0x20, 2), "00");
+    EXPECT_EQ(modules.substr(3 * 0x80, 12), "02 02 02 02 ");
+    EXPECT_EQ(Stored("sorvik_pc32_confstation_3").substr(0, 9), "F0 F0 00 ");
+    EXPECT_EQ(Stored("sorvik_pc32_nbstation_3"), "3");
+    EXPECT_EQ(Stored("sorvik_pc32_baud_3"), "5");
+    EXPECT_EQ(Stored("sorvik_pc32_usewd_3"), "0");
+    EXPECT_EQ(Stored("sorvik_pc32_adr_3"), "768");
+    EXPECT_EQ(Stored("sorvik_pc32_worderr_3"), "100");
+}
+
+TEST_F(SorvikSheetUnderWine, OnlineTheStatusPageRefreshesFromTheWords) {
+    Open(1);
+    host_->Variables().Words()[200] = 0x0001;
+    host_->Variables().Words()[202] = 0xBEEF;
+    Seen s;
+    Configure(&SheetDriver::WatchStatusAndClose, s);
+    for (const std::string& problem : s.problems) ADD_FAILURE() << problem;
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(s.pageTitles,
+              (Lines{" R\xE9glage g\xE9n\xE9ral ", " Stations ", "Status", " Aide "}));
+    EXPECT_FALSE(s.captureEnabled);
+    EXPECT_EQ(s.statusNumbers,
+              (Lines{"M0200 :", "M0201 :", "M0202 :", "M0203 :", "M0204 :", "M0205 :"}));
+    EXPECT_EQ(s.statusValues, (Lines{"0001", "0000", "BEEF", "0000", "0000", "0000"}));
+    EXPECT_TRUE(s.questions.empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: sorvik_sheet_wine_test <sorvik.dio> [<screenshot folder>]\n");
+        return 2;
+    }
+    g_library = argv[1];
+    if (argc > 2) g_shots = argv[2];
+    return RUN_ALL_TESTS();
+}
