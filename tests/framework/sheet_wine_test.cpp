@@ -9,7 +9,7 @@
 // the Help/About variant. A PNG of the first and the last page is taken
 // when a screenshot folder is given (the modal dialog's window comes out
 // black in the session's display captures, so it has none).
-//   sheet_wine_test.exe <sheetdemo.dio> [<screenshot folder>]
+//   framework_sheet_wine_test.exe <sheetdemo.dio> [<screenshot folder>]
 #include <windows.h>
 // after windows.h
 #include <commctrl.h>
@@ -17,14 +17,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/host_abi.h"
-#include "platform/thread.h"
 #include "refhost/driver_library.h"
 #include "refhost/host.h"
+#include "sheet_remote.h"
 #include "temp_dir.h"
 
 namespace {
@@ -36,22 +35,8 @@ constexpr uint32_t kInstance = 3;
 // Texts in this program are Windows-1252, as the sheet's are.
 constexpr const char* kCaption = "D\xe9monstration des pages - # 3";
 
-std::string TextOf(HWND window) {
-    char text[512] = {};
-    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-std::vector<std::string> LinesOf(HWND list) {
-    std::vector<std::string> lines;
-    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char line[256] = {};
-        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
-        lines.emplace_back(line);
-    }
-    return lines;
-}
+using winesheet::LinesOf;
+using winesheet::TextOf;
 
 // What the driving thread saw, checked once the sheet is closed.
 struct Seen {
@@ -74,137 +59,38 @@ struct Seen {
     std::vector<std::string> problems;
 };
 
-class SheetDriver {
+class SheetDriver : public winesheet::SheetRemote {
 public:
-    SheetDriver(DWORD sheetThread, Seen& seen) : thread_(sheetThread), seen_(seen) {}
+    SheetDriver(DWORD sheetThread, Seen& seen)
+        : SheetRemote(sheetThread, kCaption, g_shots, seen.problems), seen_(seen) {}
 
     void Everything();
     void CountPagesAndClose();
 
 private:
-    bool WaitForSheet();
-    HWND WaitForDialog(const std::string& caption);
-    void WaitUntilGone(HWND window, const char* what);
-    HWND Page() const {
-        return reinterpret_cast<HWND>(SendMessageA(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0));
-    }
-    HWND Item(int id) const { return GetDlgItem(Page(), id); }
-    void ShowPage(int index) { SendMessageA(sheet_, PSM_SETCURSEL, static_cast<WPARAM>(index), 0); }
-    int PageCount() const {
-        HWND tabs = reinterpret_cast<HWND>(SendMessageA(sheet_, PSM_GETTABCONTROL, 0, 0));
-        return static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));
-    }
-    void Type(HWND edit, const std::string& typed) {
-        SendMessageA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-        for (char c : typed) SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 0);
-    }
-    void SelectLine(int id, int line) {
-        HWND list = Item(id);
-        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
-        SendMessageA(Page(), WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(list));
-    }
-    bool FixedPitch(int id) const {
-        return reinterpret_cast<HGDIOBJ>(SendMessageA(Item(id), WM_GETFONT, 0, 0)) ==
-               GetStockObject(SYSTEM_FIXED_FONT);
-    }
-    void Screenshot(HWND window, const std::string& name);
     void CloseSheet();
     // Answers the message box that the sheet's thread shows next with OK.
     void AnswerMessage(HWND owner);
 
-    DWORD thread_;
     Seen& seen_;
-    HWND sheet_ = nullptr;
 };
-
-bool SheetDriver::WaitForSheet() {
-    for (int i = 0; i < 400 && sheet_ == nullptr; ++i) {
-        HWND found = FindWindowA(nullptr, kCaption);
-        if (found != nullptr && IsWindowVisible(found) &&
-            SendMessageA(found, PSM_GETCURRENTPAGEHWND, 0, 0) != 0) {
-            sheet_ = found;
-        }
-        if (sheet_ == nullptr) Sleep(25);
-    }
-    if (sheet_ == nullptr) seen_.problems.push_back("the sheet did not appear");
-    return sheet_ != nullptr;
-}
-
-HWND SheetDriver::WaitForDialog(const std::string& caption) {
-    for (int i = 0; i < 200; ++i) {
-        HWND found = FindWindowA(nullptr, caption.c_str());
-        if (found != nullptr && IsWindowVisible(found)) return found;
-        Sleep(25);
-    }
-    seen_.problems.push_back("the dialog " + caption + " did not appear");
-    return nullptr;
-}
-
-void SheetDriver::WaitUntilGone(HWND window, const char* what) {
-    for (int i = 0; i < 200 && IsWindow(window); ++i) Sleep(25);
-    if (IsWindow(window)) seen_.problems.push_back(std::string(what) + " stayed open");
-}
-
-void SheetDriver::Screenshot(HWND window, const std::string& name) {
-    if (g_shots.empty()) return;
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(400);  // Wine's X11 driver has drawn it by then
-    RECT frame;
-    GetWindowRect(window, &frame);
-    const std::string request = g_shots + "/" + name + ".request";
-    const std::string part = request + ".part";
-    {
-        std::ofstream out(part);
-        out << frame.left << " " << frame.top << " " << frame.right - frame.left << " "
-            << frame.bottom - frame.top << "\n";
-    }
-    MoveFileA(part.c_str(), request.c_str());
-    // with_screenshots.sh takes the picture and removes the request.
-    for (int i = 0; i < 300 && GetFileAttributesA(request.c_str()) != INVALID_FILE_ATTRIBUTES;
-         ++i) {
-        Sleep(50);
-    }
-    if (GetFileAttributesA(request.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        seen_.problems.push_back("no screenshot taken of " + name);
-    }
-}
-
-struct BoxSearch {
-    HWND box;
-};
-
-BOOL CALLBACK FindBox(HWND window, LPARAM argument) {
-    auto* search = reinterpret_cast<BoxSearch*>(argument);
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (IsWindowVisible(window) && std::string(className) == "#32770" &&
-        GetDlgItem(window, 0xFFFF) != nullptr) {
-        search->box = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 void SheetDriver::AnswerMessage(HWND owner) {
     for (int i = 0; i < 200; ++i) {
-        BoxSearch search{nullptr};
-        EnumThreadWindows(thread_, FindBox, reinterpret_cast<LPARAM>(&search));
-        if (search.box != nullptr) {
-            seen_.messageOwnedByDialog = GetWindow(search.box, GW_OWNER) == owner;
-            seen_.message = TextOf(GetDlgItem(search.box, 0xFFFF));
-            SendMessageA(search.box, WM_COMMAND, IDOK, 0);
+        if (HWND box = OpenMessageBox()) {
+            seen_.messageOwnedByDialog = GetWindow(box, GW_OWNER) == owner;
+            seen_.message = Answer(box);
             return;
         }
         Sleep(25);
     }
-    seen_.problems.push_back("no message box appeared");
+    Problem("no message box appeared");
 }
 
 void SheetDriver::CloseSheet() {
-    PostMessageA(sheet_, PSM_PRESSBUTTON, PSBTN_OK, 0);
-    WaitUntilGone(sheet_, "the sheet");
-    if (IsWindow(sheet_)) PostMessageA(sheet_, WM_CLOSE, 0, 0);
+    PostMessageA(Sheet(), PSM_PRESSBUTTON, PSBTN_OK, 0);
+    WaitUntilGone(Sheet(), "the sheet");
+    if (IsWindow(Sheet())) PostMessageA(Sheet(), WM_CLOSE, 0, 0);
 }
 
 void SheetDriver::Everything() {
@@ -212,11 +98,11 @@ void SheetDriver::Everything() {
     Seen& s = seen_;
     s.pages = PageCount();
     RECT frame;
-    GetWindowRect(sheet_, &frame);
+    GetWindowRect(Sheet(), &frame);
     const int dx = (frame.left + frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
     const int dy = (frame.top + frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
     s.centred = std::abs(dx) <= 1 && std::abs(dy) <= 1;
-    s.cancelDisabled = !IsWindowEnabled(GetDlgItem(sheet_, IDCANCEL));
+    s.cancelDisabled = !IsWindowEnabled(GetDlgItem(Sheet(), IDCANCEL));
     s.listFixed = FixedPitch(201);
     s.headerFixed = FixedPitch(202);
     s.choiceFixed = FixedPitch(203);
@@ -233,9 +119,8 @@ void SheetDriver::Everything() {
 
     // A double-click on the second line: the dialog, OK.
     SelectLine(201, 1);
-    PostMessageA(Page(), WM_COMMAND, MAKEWPARAM(201, LBN_DBLCLK),
-                 reinterpret_cast<LPARAM>(Item(201)));
-    if (HWND dialog = WaitForDialog("Ligne : vanne")) {
+    PostDoubleClick(201, 1);
+    if (HWND dialog = WaitForWindow("Ligne : vanne")) {
         s.dialogCaption = TextOf(dialog);
         s.dialogLine = TextOf(GetDlgItem(dialog, 212));
         SendMessageA(GetDlgItem(dialog, 212), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("robinet"));
@@ -249,7 +134,7 @@ void SheetDriver::Everything() {
     // The "Modifier" button: OK refused on an empty text, then Escape.
     SelectLine(201, 0);
     PostMessageA(Item(206), BM_CLICK, 0, 0);
-    if (HWND dialog = WaitForDialog("Ligne : pompe")) {
+    if (HWND dialog = WaitForWindow("Ligne : pompe")) {
         SendMessageA(GetDlgItem(dialog, 212), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
         PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
         AnswerMessage(dialog);
@@ -261,14 +146,14 @@ void SheetDriver::Everything() {
     }
     s.resultAfterEscape = TextOf(Item(207));
     s.linesAfterEscape = LinesOf(Item(201));
-    Screenshot(sheet_, "sheetdemo-1-lines");
+    Screenshot(Sheet(), "sheetdemo-1-lines");
 
     ShowPage(1);
     s.status = TextOf(Item(221));
     ShowPage(2);
     s.helpNote = TextOf(Item(231));
     s.helpButtonHidden = Item(233) != nullptr && !IsWindowVisible(Item(233));
-    Screenshot(sheet_, "sheetdemo-2-aide");
+    Screenshot(Sheet(), "sheetdemo-2-aide");
     CloseSheet();
 }
 
@@ -277,15 +162,6 @@ void SheetDriver::CountPagesAndClose() {
     seen_.pages = PageCount();
     CloseSheet();
 }
-
-struct DriverRun {
-    SheetDriver* driver;
-    void (SheetDriver::*session)();
-    static void Body(void* argument) {
-        auto* run = static_cast<DriverRun*>(argument);
-        (run->driver->*run->session)();
-    }
-};
 
 class SheetDemoUnderWine : public ::testing::Test {
 protected:
@@ -304,13 +180,10 @@ protected:
 
     // Configure from this thread while session drives the sheet from another.
     int32_t Configure(void (SheetDriver::*session)(), Seen& seen) {
-        SheetDriver driver(GetCurrentThreadId(), seen);
-        DriverRun run{&driver, session};
-        platform::Thread thread;
-        EXPECT_TRUE(thread.Start(&DriverRun::Body, &run, platform::ThreadPriority::Normal));
-        const int32_t result = host_->Call(kInstance, framework::Configure).result;
-        thread.Join();
-        return result;
+        return winesheet::ConfigureWhile(*host_, kInstance, [&](DWORD sheetThread) {
+            SheetDriver driver(sheetThread, seen);
+            (driver.*session)();
+        });
     }
 
     testsupport::TempDir dir_;
@@ -362,7 +235,8 @@ TEST_F(SheetDemoUnderWine, OfflineTheConditionalPageIsLeftOut) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: sheet_wine_test.exe <sheetdemo.dio> [<screenshot folder>]\n");
+        std::fprintf(
+            stderr, "usage: framework_sheet_wine_test.exe <sheetdemo.dio> [<screenshot folder>]\n");
         return 2;
     }
     g_library = argv[1];

@@ -14,14 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/host_abi.h"
-#include "platform/thread.h"
 #include "refhost/driver_library.h"
 #include "refhost/host.h"
+#include "sheet_remote.h"
 #include "svpc/io_space_bus.h"
 #include "temp_dir.h"
 
@@ -33,22 +32,8 @@ std::string g_shots;
 constexpr uint32_t kInstance = 3;
 constexpr const char* kCaption = "Sorvik - # 3";
 
-std::string TextOf(HWND window) {
-    char text[1024] = {};
-    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-std::vector<std::string> LinesOf(HWND list) {
-    std::vector<std::string> lines;
-    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char line[256] = {};
-        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
-        lines.emplace_back(line);
-    }
-    return lines;
-}
+using winesheet::LinesOf;
+using winesheet::TextOf;
 
 // What the driving thread saw, checked by the test once the sheet is closed.
 struct Seen {
@@ -68,9 +53,10 @@ struct Seen {
     std::vector<std::string> problems;   // steps that could not be made
 };
 
-class SheetDriver {
+class SheetDriver : public winesheet::SheetRemote {
 public:
-    SheetDriver(DWORD sheetThread, Seen& seen) : thread_(sheetThread), seen_(seen) {}
+    SheetDriver(DWORD sheetThread, Seen& seen)
+        : SheetRemote(sheetThread, kCaption, g_shots, seen.problems), seen_(seen) {}
 
     // Offline: the general page edited, a capture confirmed, a module set in
     // the module dialog, the module table saved, OK.
@@ -79,137 +65,20 @@ public:
     void WatchStatusAndClose();
 
 private:
-    bool WaitForSheet();
-    HWND Page() const {
-        return reinterpret_cast<HWND>(SendMessageA(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0));
+    bool OpenSheet() {
+        if (!WaitForSheet()) return false;
+        seen_.pageTitles = PageTitles();
+        return true;
     }
-    HWND Item(int id) const { return GetDlgItem(Page(), id); }
-    void ShowPage(int index) { SendMessageA(sheet_, PSM_SETCURSEL, static_cast<WPARAM>(index), 0); }
-    void Type(int id, const std::string& typed) {
-        SendMessageA(Item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-        for (char c : typed) SendMessageA(Item(id), WM_CHAR, static_cast<unsigned char>(c), 0);
-    }
-    void Click(int id) { SendMessageA(Item(id), BM_CLICK, 0, 0); }
-    // A double click on a line; posted, as the dialog it opens is modal.
-    void PostDoubleClick(int id, int line) {
-        HWND list = Item(id);
-        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
-        PostMessageA(Page(), WM_COMMAND, MAKEWPARAM(id, LBN_DBLCLK),
-                     reinterpret_cast<LPARAM>(list));
-    }
-    bool Checked(HWND box) { return SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-    void Screenshot(HWND window, const std::string& name);
-    // The thread's visible dialog (not the sheet) that holds control id.
-    HWND WaitForDialogWith(int id);
-    // Answers the message boxes that come within a short while with Yes.
-    void AnswerBoxes(int rounds);
-    // Presses OK and answers with Yes until the sheet is gone.
-    void AnswerUntilClosed();
 
-    DWORD thread_;
     Seen& seen_;
-    HWND sheet_ = nullptr;
 };
-
-bool SheetDriver::WaitForSheet() {
-    for (int i = 0; i < 400 && sheet_ == nullptr; ++i) {
-        HWND found = FindWindowA(nullptr, kCaption);
-        if (found != nullptr && IsWindowVisible(found) &&
-            SendMessageA(found, PSM_GETCURRENTPAGEHWND, 0, 0) != 0) {
-            sheet_ = found;
-        }
-        if (sheet_ == nullptr) Sleep(25);
-    }
-    if (sheet_ == nullptr) {
-        seen_.problems.push_back("the sheet did not appear");
-        return false;
-    }
-    HWND tabs = PropSheet_GetTabControl(sheet_);
-    const int count = TabCtrl_GetItemCount(tabs);
-    for (int i = 0; i < count; ++i) {
-        char title[64] = {};
-        TCITEMA item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = title;
-        item.cchTextMax = sizeof title;
-        SendMessageA(tabs, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        seen_.pageTitles.emplace_back(title);
-    }
-    return true;
-}
-
-void SheetDriver::Screenshot(HWND window, const std::string& name) {
-    if (g_shots.empty()) return;
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(400);  // Wine's X11 driver has drawn it by then
-    RECT frame;
-    GetWindowRect(window, &frame);
-    const std::string request = g_shots + "/" + name + ".request";
-    const std::string part = request + ".part";
-    {
-        std::ofstream out(part);
-        out << frame.left << " " << frame.top << " " << frame.right - frame.left << " "
-            << frame.bottom - frame.top << "\n";
-    }
-    MoveFileA(part.c_str(), request.c_str());
-    for (int i = 0; i < 300 && GetFileAttributesA(request.c_str()) != INVALID_FILE_ATTRIBUTES;
-         ++i) {
-        Sleep(50);
-    }
-    if (GetFileAttributesA(request.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        seen_.problems.push_back("no screenshot taken of " + name);
-    }
-}
-
-struct WindowSearch {
-    HWND sheet;
-    int id;
-    HWND found;
-};
-
-BOOL CALLBACK FindDialog(HWND window, LPARAM argument) {
-    auto* search = reinterpret_cast<WindowSearch*>(argument);
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (window != search->sheet && IsWindowVisible(window) && std::string(className) == "#32770" &&
-        GetDlgItem(window, search->id) != nullptr) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND SheetDriver::WaitForDialogWith(int id) {
-    for (int i = 0; i < 400; ++i) {
-        WindowSearch search{sheet_, id, nullptr};
-        EnumThreadWindows(thread_, FindDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr) return search.found;
-        Sleep(25);
-    }
-    seen_.problems.push_back("no dialog with control " + std::to_string(id) + " appeared");
-    return nullptr;
-}
-
-// A message box is the dialog that holds the static text 0xFFFF.
-void SheetDriver::AnswerBoxes(int rounds) {
-    for (int i = 0; i < rounds; ++i) {
-        WindowSearch search{sheet_, 0xFFFF, nullptr};
-        EnumThreadWindows(thread_, FindDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr) {
-            seen_.questions.push_back(TextOf(GetDlgItem(search.found, 0xFFFF)));
-            const bool question = GetDlgItem(search.found, IDYES) != nullptr;
-            SendMessageA(search.found, WM_COMMAND, question ? IDYES : IDOK, 0);
-            i = 0;  // another may follow
-        }
-        Sleep(25);
-    }
-}
 
 void SheetDriver::EditCaptureAndConfirm() {
-    if (!WaitForSheet()) return;
+    if (!OpenSheet()) return;
     Seen& s = seen_;
     // The general page.
-    s.cancelDisabled = !IsWindowEnabled(GetDlgItem(sheet_, IDCANCEL));
+    s.cancelDisabled = !IsWindowEnabled(GetDlgItem(Sheet(), IDCANCEL));
     s.saveDisabledAtFirst = !IsWindowEnabled(Item(1012));
     s.address = TextOf(Item(1022));
     s.speedCount = static_cast<int>(SendMessageA(Item(1009), LB_GETCOUNT, 0, 0));
@@ -221,28 +90,20 @@ void SheetDriver::EditCaptureAndConfirm() {
     s.watchdogEditEnabled = IsWindowEnabled(Item(1024)) != FALSE;
     s.watchdogUnitEnabled = IsWindowEnabled(Item(1025)) != FALSE;
     Type(1023, "100");
-    Screenshot(sheet_, "1-general");
+    Screenshot(Sheet(), "1-general");
 
     // The stations page: the capture, then module 05 made an input module.
     ShowPage(1);
     s.captureEnabled = IsWindowEnabled(Item(1026)) != FALSE;
     PostMessageA(Item(1026), BM_CLICK, 0, 0);
-    AnswerBoxes(80);  // the capture takes a second or two
+    AnswerBoxes(80, seen_.questions);  // the capture takes a second or two
     s.digitalLines = LinesOf(Item(1003));
     s.analogLines = LinesOf(Item(1002));
     PostDoubleClick(1003, 5);
     if (HWND dialog = WaitForDialogWith(1020)) {
         s.moduleCaption = TextOf(dialog);
-        s.moduleInputChecked = Checked(GetDlgItem(dialog, 1020));
-        // Under Wine's X11 driver without a window manager, a dialog that
-        // lies wholly over the sheet comes out black in captures of the
-        // display: it is moved beside the sheet first.
-        RECT frame, sheet;
-        GetWindowRect(dialog, &frame);
-        GetWindowRect(sheet_, &sheet);
-        const int width = frame.right - frame.left;
-        SetWindowPos(dialog, nullptr, sheet.left > width + 8 ? sheet.left - width - 8 : 0,
-                     sheet.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        s.moduleInputChecked = winesheet::Checked(GetDlgItem(dialog, 1020));
+        MoveBesideSheet(dialog);
         Screenshot(dialog, "5-module");
         SendMessageA(GetDlgItem(dialog, 1020), BM_CLICK, 0, 0);
         SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
@@ -251,18 +112,18 @@ void SheetDriver::EditCaptureAndConfirm() {
     s.moduleLine = LinesOf(Item(1003)).at(5);
     Click(1012);  // "Sauver": the module table
     SendMessageA(Item(1003), LB_SETCURSEL, 3, 0);
-    Screenshot(sheet_, "2-stations");
+    Screenshot(Sheet(), "2-stations");
 
     ShowPage(2);
     s.helpButton = TextOf(Item(1032));
-    Screenshot(sheet_, "4-aide");
+    Screenshot(Sheet(), "4-aide");
 
-    PostMessageA(sheet_, PSM_PRESSBUTTON, PSBTN_OK, 0);
-    AnswerUntilClosed();
+    PostMessageA(Sheet(), PSM_PRESSBUTTON, PSBTN_OK, 0);
+    AnswerUntilClosed(seen_.questions);
 }
 
 void SheetDriver::WatchStatusAndClose() {
-    if (!WaitForSheet()) return;
+    if (!OpenSheet()) return;
     ShowPage(1);
     seen_.captureEnabled = IsWindowEnabled(Item(1026)) != FALSE;
     ShowPage(2);
@@ -273,35 +134,10 @@ void SheetDriver::WatchStatusAndClose() {
     for (int id : {1044, 1043, 1042, 1035, 1033, 1029}) {
         seen_.statusValues.push_back(TextOf(Item(id)));
     }
-    Screenshot(sheet_, "3-status");
-    PostMessageA(sheet_, WM_CLOSE, 0, 0);
-    AnswerUntilClosed();
+    Screenshot(Sheet(), "3-status");
+    PostMessageA(Sheet(), WM_CLOSE, 0, 0);
+    AnswerUntilClosed(seen_.questions);
 }
-
-void SheetDriver::AnswerUntilClosed() {
-    for (int i = 0; i < 400 && IsWindow(sheet_); ++i) {
-        WindowSearch search{sheet_, 0xFFFF, nullptr};
-        EnumThreadWindows(thread_, FindDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr) {
-            seen_.questions.push_back(TextOf(GetDlgItem(search.found, 0xFFFF)));
-            SendMessageA(search.found, WM_COMMAND, IDYES, 0);
-        }
-        Sleep(25);
-    }
-    if (!IsWindow(sheet_)) return;
-    seen_.problems.push_back("the sheet did not close");
-    PostMessageA(sheet_, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-    PostMessageA(sheet_, WM_CLOSE, 0, 0);
-}
-
-struct DriverRun {
-    SheetDriver* driver;
-    void (SheetDriver::*session)();
-    static void Body(void* argument) {
-        auto* run = static_cast<DriverRun*>(argument);
-        (run->driver->*run->session)();
-    }
-};
 
 // The hex list of a table of count bytes, zero but for those given.
 std::string HexList(size_t count, std::initializer_list<std::pair<size_t, int>> set) {
@@ -353,13 +189,10 @@ protected:
     }
 
     int32_t Configure(void (SheetDriver::*session)(), Seen& seen) {
-        SheetDriver driver(GetCurrentThreadId(), seen);
-        DriverRun run{&driver, session};
-        platform::Thread thread;
-        EXPECT_TRUE(thread.Start(&DriverRun::Body, &run, platform::ThreadPriority::Normal));
-        const int32_t result = host_->Call(kInstance, framework::Configure).result;
-        thread.Join();
-        return result;
+        return winesheet::ConfigureWhile(*host_, kInstance, [&](DWORD sheetThread) {
+            SheetDriver driver(sheetThread, seen);
+            (driver.*session)();
+        });
     }
 
     std::string Stored(const char* key) {

@@ -4,23 +4,21 @@
 // list lines selected, pages switched, questions answered, OK pressed). It
 // checks what the pages show, then what the instance and the parameter file
 // hold. Each page is captured as a PNG when a screenshot folder is given
-// (tests/wine/with_screenshots.sh takes the pictures with xwd on the session's display).
-//   sheet_wine_test.exe <tavrin.dio> [<screenshot folder>]
+// (the wrapper script takes the pictures with xwd on the session's display).
+//   tavrin_sheet_wine_test.exe <tavrin.dio> [<screenshot folder>]
 #include <windows.h>
 // after windows.h
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/host_abi.h"
-#include "platform/thread.h"
 #include "refhost/driver_library.h"
 #include "refhost/host.h"
+#include "sheet_remote.h"
 #include "temp_dir.h"
 
 namespace {
@@ -32,22 +30,8 @@ constexpr uint32_t kInstance = 12;
 // Texts in this program are Windows-1252, as the sheet's are.
 constexpr const char* kCaption = " - Paramétrage TAVRIN - # 12";
 
-std::string TextOf(HWND window) {
-    char text[512] = {};
-    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-std::vector<std::string> LinesOf(HWND list) {
-    std::vector<std::string> lines;
-    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char line[256] = {};
-        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
-        lines.emplace_back(line);
-    }
-    return lines;
-}
+using winesheet::LinesOf;
+using winesheet::TextOf;
 
 // What the driving thread saw, checked by the test once the sheet is closed.
 struct Seen {
@@ -66,9 +50,10 @@ struct Seen {
     std::vector<std::string> problems;  // steps that could not be made
 };
 
-class SheetDriver {
+class SheetDriver : public winesheet::SheetRemote {
 public:
-    SheetDriver(DWORD sheetThread, Seen& seen) : thread_(sheetThread), seen_(seen) {}
+    SheetDriver(DWORD sheetThread, Seen& seen)
+        : SheetRemote(sheetThread, kCaption, g_shots, seen.problems), seen_(seen) {}
 
     // The whole session with the sheet: pages, edits, OK, questions.
     void EditAndConfirm();
@@ -76,90 +61,8 @@ public:
     void CloseWithoutChanges();
 
 private:
-    bool WaitForSheet();
-    HWND Page() const {
-        return reinterpret_cast<HWND>(SendMessageA(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0));
-    }
-    HWND Item(int id) const { return GetDlgItem(Page(), id); }
-    void ShowPage(int index) { SendMessageA(sheet_, PSM_SETCURSEL, static_cast<WPARAM>(index), 0); }
-    void SetText(int id, const std::string& text) {
-        SendMessageA(Item(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    }
-    void Type(int id, const std::string& typed) {
-        SetText(id, "");
-        for (char c : typed) SendMessageA(Item(id), WM_CHAR, static_cast<unsigned char>(c), 0);
-    }
-    void Click(int id) { SendMessageA(Item(id), BM_CLICK, 0, 0); }
-    void SelectLine(int id, int line) {
-        HWND list = Item(id);
-        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
-        SendMessageA(Page(), WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(list));
-    }
-    void SelectChoice(int id, int line) {
-        HWND box = Item(id);
-        SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(line), 0);
-        SendMessageA(Page(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(box));
-    }
-    std::string ChoiceText(int id) {
-        const LRESULT line = SendMessageA(Item(id), CB_GETCURSEL, 0, 0);
-        if (line < 0) return "";
-        char text[64] = {};
-        SendMessageA(Item(id), CB_GETLBTEXT, static_cast<WPARAM>(line),
-                     reinterpret_cast<LPARAM>(text));
-        return text;
-    }
-    int SelectedLine(int id) {
-        return static_cast<int>(SendMessageA(Item(id), LB_GETCURSEL, 0, 0));
-    }
-    bool Checked(int id) { return SendMessageA(Item(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-    void Screenshot(const std::string& name);
-    // Answers every message box of the sheet's thread with Yes until the
-    // sheet is gone, keeping their texts.
-    void AnswerUntilClosed();
-
-    DWORD thread_;
     Seen& seen_;
-    HWND sheet_ = nullptr;
 };
-
-bool SheetDriver::WaitForSheet() {
-    for (int i = 0; i < 400 && sheet_ == nullptr; ++i) {
-        HWND found = FindWindowA(nullptr, kCaption);
-        if (found != nullptr && IsWindowVisible(found) &&
-            SendMessageA(found, PSM_GETCURRENTPAGEHWND, 0, 0) != 0) {
-            sheet_ = found;
-        }
-        if (sheet_ == nullptr) Sleep(25);
-    }
-    if (sheet_ == nullptr) seen_.problems.push_back("the sheet did not appear");
-    return sheet_ != nullptr;
-}
-
-void SheetDriver::Screenshot(const std::string& name) {
-    if (g_shots.empty()) return;
-    RedrawWindow(sheet_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(400);  // Wine's X11 driver has drawn it by then
-    RECT frame;
-    GetWindowRect(sheet_, &frame);
-    const std::string request = g_shots + "/" + name + ".request";
-    const std::string part = request + ".part";
-    {
-        std::ofstream out(part);
-        out << frame.left << " " << frame.top << " " << frame.right - frame.left << " "
-            << frame.bottom - frame.top << "\n";
-    }
-    MoveFileA(part.c_str(), request.c_str());
-    // with_screenshots.sh takes the picture and removes the request.
-    for (int i = 0; i < 300 && GetFileAttributesA(request.c_str()) != INVALID_FILE_ATTRIBUTES;
-         ++i) {
-        Sleep(50);
-    }
-    if (GetFileAttributesA(request.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        seen_.problems.push_back("no screenshot taken of " + name);
-    }
-}
 
 void SheetDriver::EditAndConfirm() {
     if (!WaitForSheet()) return;
@@ -167,7 +70,7 @@ void SheetDriver::EditAndConfirm() {
     // The request page, first, with the last request current.
     s.requestLines = LinesOf(Item(1021));
     s.applyDisabledAtFirst = !IsWindowEnabled(Item(1001));
-    s.cancelDisabled = !IsWindowEnabled(GetDlgItem(sheet_, IDCANCEL));
+    s.cancelDisabled = !IsWindowEnabled(GetDlgItem(Sheet(), IDCANCEL));
     SelectLine(1021, 0);
     s.firstSlave = TextOf(Item(1000));
     s.firstRegister = TextOf(Item(1007));
@@ -218,59 +121,16 @@ void SheetDriver::EditAndConfirm() {
     s.helpButton = TextOf(Item(1028));
     Screenshot("5-aide");
 
-    PostMessageA(sheet_, PSM_PRESSBUTTON, PSBTN_OK, 0);
-    AnswerUntilClosed();
+    PostMessageA(Sheet(), PSM_PRESSBUTTON, PSBTN_OK, 0);
+    AnswerUntilClosed(seen_.questions);
 }
 
 void SheetDriver::CloseWithoutChanges() {
     if (!WaitForSheet()) return;
     ShowPage(1);
-    PostMessageA(sheet_, WM_CLOSE, 0, 0);
-    AnswerUntilClosed();
+    PostMessageA(Sheet(), WM_CLOSE, 0, 0);
+    AnswerUntilClosed(seen_.questions);
 }
-
-struct BoxSearch {
-    HWND sheet;
-    HWND box;
-};
-
-BOOL CALLBACK FindBox(HWND window, LPARAM argument) {
-    auto* search = reinterpret_cast<BoxSearch*>(argument);
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (window != search->sheet && IsWindowVisible(window) && std::string(className) == "#32770" &&
-        GetDlgItem(window, 0xFFFF) != nullptr) {
-        search->box = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void SheetDriver::AnswerUntilClosed() {
-    for (int i = 0; i < 400 && IsWindow(sheet_); ++i) {
-        BoxSearch search{sheet_, nullptr};
-        EnumThreadWindows(thread_, FindBox, reinterpret_cast<LPARAM>(&search));
-        if (search.box != nullptr) {
-            seen_.questions.push_back(TextOf(GetDlgItem(search.box, 0xFFFF)));
-            SendMessageA(search.box, WM_COMMAND, IDYES, 0);
-        }
-        Sleep(25);
-    }
-    if (!IsWindow(sheet_)) return;
-    // Never leave the test hanging on a sheet that stays open.
-    seen_.problems.push_back("the sheet did not close");
-    PostMessageA(sheet_, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
-    PostMessageA(sheet_, WM_CLOSE, 0, 0);
-}
-
-struct DriverRun {
-    SheetDriver* driver;
-    void (SheetDriver::*session)();
-    static void Body(void* argument) {
-        auto* run = static_cast<DriverRun*>(argument);
-        (run->driver->*run->session)();
-    }
-};
 
 class TavrinSheetUnderWine : public ::testing::Test {
 protected:
@@ -324,13 +184,10 @@ tavrin_pc32_amorcetrame_12_0=000A00010200FF
 
     // Configure from this thread while session drives the sheet from another.
     int32_t Configure(void (SheetDriver::*session)(), Seen& seen) {
-        SheetDriver driver(GetCurrentThreadId(), seen);
-        DriverRun run{&driver, session};
-        platform::Thread thread;
-        EXPECT_TRUE(thread.Start(&DriverRun::Body, &run, platform::ThreadPriority::Normal));
-        const int32_t result = host_->Call(kInstance, framework::Configure).result;
-        thread.Join();
-        return result;
+        return winesheet::ConfigureWhile(*host_, kInstance, [&](DWORD sheetThread) {
+            SheetDriver driver(sheetThread, seen);
+            (driver.*session)();
+        });
     }
 
     std::string Stored(const char* key) {
@@ -421,7 +278,7 @@ TEST_F(TavrinSheetUnderWine, ClosedWithoutChangesAnswersZero) {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: sheet_wine_test <tavrin.dio> [<screenshot folder>]\n");
+        std::fprintf(stderr, "usage: tavrin_sheet_wine_test <tavrin.dio> [<screenshot folder>]\n");
         return 2;
     }
     g_library = argv[1];
