@@ -13,14 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/host_abi.h"
-#include "platform/thread.h"
 #include "refhost/driver_library.h"
 #include "refhost/host.h"
+#include "sheet_remote.h"
 #include "temp_dir.h"
 
 namespace {
@@ -33,23 +32,11 @@ constexpr uint32_t kInstance = 12;
 constexpr const char* kCaption = "Driver CORVANE pour TERVOLAN V6 - # 12";
 constexpr const char* kReadDialogCaption = "Requête de lecture";
 constexpr const char* kWriteDialogCaption = "Requête d'écriture";
+// The caption of the driver's message boxes.
+constexpr const char* kBoxCaption = "Driver CORVANE pour TERVOLAN V6";
 
-std::string TextOf(HWND window) {
-    char text[512] = {};
-    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
-std::vector<std::string> LinesOf(HWND list) {
-    std::vector<std::string> lines;
-    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char line[256] = {};
-        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
-        lines.emplace_back(line);
-    }
-    return lines;
-}
+using winesheet::LinesOf;
+using winesheet::TextOf;
 
 std::vector<std::string> ChoicesOf(HWND box) {
     std::vector<std::string> choices;
@@ -60,14 +47,6 @@ std::vector<std::string> ChoicesOf(HWND box) {
         choices.emplace_back(text);
     }
     return choices;
-}
-
-bool FixedPitch(HWND control) {
-    const auto font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
-    if (font == nullptr) return false;
-    LOGFONTA face = {};
-    GetObjectA(font, sizeof face, &face);
-    return (face.lfPitchAndFamily & 3) == FIXED_PITCH;
 }
 
 // What the driving thread saw, checked by the test once the sheet is closed.
@@ -86,130 +65,33 @@ struct Seen {
     std::vector<std::string> problems;  // steps that could not be made
 };
 
-// The caption of the driver's message boxes.
-constexpr const char* kBoxCaption = "Driver CORVANE pour TERVOLAN V6";
-
-struct WindowSearch {
-    HWND except;
-    const char* caption;
-    HWND found;
-};
-
-BOOL CALLBACK FindDialog(HWND window, LPARAM argument) {
-    auto* search = reinterpret_cast<WindowSearch*>(argument);
-    char className[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (window == search->except || !IsWindowVisible(window) ||
-        std::string(className) != "#32770") {
-        return TRUE;
-    }
-    if (TextOf(window) == search->caption) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-class SheetDriver {
+class SheetDriver : public winesheet::SheetRemote {
 public:
-    SheetDriver(DWORD sheetThread, Seen& seen) : thread_(sheetThread), seen_(seen) {}
+    SheetDriver(DWORD sheetThread, Seen& seen)
+        : SheetRemote(sheetThread, kCaption, g_shots, seen.problems), seen_(seen) {}
 
+    // The whole session: a read request edited in its dialog (one OK
+    // refused first), a write request's dialog cancelled, every page and
+    // dialog photographed, the sheet confirmed.
     void EditAndConfirm();
 
 private:
-    bool WaitForSheet();
-    HWND Find(const char* caption, int tries = 200) {
-        for (int i = 0; i < tries; ++i) {
-            WindowSearch search{sheet_, caption, nullptr};
-            EnumThreadWindows(thread_, FindDialog, reinterpret_cast<LPARAM>(&search));
-            if (search.found != nullptr) return search.found;
-            Sleep(25);
-        }
-        seen_.problems.push_back(std::string("no window ") + caption);
-        return nullptr;
-    }
-    HWND Page() const {
-        return reinterpret_cast<HWND>(SendMessageA(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0));
-    }
-    HWND Item(int id) const { return GetDlgItem(Page(), id); }
-    void ShowPage(int index) { SendMessageA(sheet_, PSM_SETCURSEL, static_cast<WPARAM>(index), 0); }
-    void SelectLine(int id, int line) {
-        HWND list = Item(id);
-        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
-        SendMessageA(Page(), WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(list));
-    }
-    // Reports that open a modal dialog are posted: the sheet's thread stays
-    // in the dialog until it ends.
-    void PostClick(HWND window, int id) {
+    // A click that opens or ends a modal dialog is posted: the sheet's thread
+    // stays in the dialog until it ends.
+    static void PostClick(HWND window, int id) {
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
     }
-    void PostDoubleClick(int id, int line) {
-        HWND list = Item(id);
-        SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(line), 0);
-        PostMessageA(Page(), WM_COMMAND, MAKEWPARAM(id, LBN_DBLCLK),
-                     reinterpret_cast<LPARAM>(list));
-    }
-    void AnswerBox() {
-        HWND box = Find(kBoxCaption);
-        if (box == nullptr) return;
-        seen_.boxes.push_back(TextOf(GetDlgItem(box, 0xFFFF)));
-        SendMessageA(box, WM_COMMAND, IDOK, 0);
-    }
-    void WaitGone(HWND window) {
-        for (int i = 0; i < 200 && IsWindow(window); ++i) Sleep(25);
-        if (IsWindow(window)) seen_.problems.push_back("a dialog did not close");
-    }
-    void Screenshot(HWND window, const std::string& name);
     void ReadDialog();
     void WriteDialog();
 
-    DWORD thread_;
     Seen& seen_;
-    HWND sheet_ = nullptr;
 };
-
-bool SheetDriver::WaitForSheet() {
-    for (int i = 0; i < 400 && sheet_ == nullptr; ++i) {
-        HWND found = FindWindowA(nullptr, kCaption);
-        if (found != nullptr && IsWindowVisible(found) &&
-            SendMessageA(found, PSM_GETCURRENTPAGEHWND, 0, 0) != 0) {
-            sheet_ = found;
-        }
-        if (sheet_ == nullptr) Sleep(25);
-    }
-    if (sheet_ == nullptr) seen_.problems.push_back("the sheet did not appear");
-    return sheet_ != nullptr;
-}
-
-void SheetDriver::Screenshot(HWND window, const std::string& name) {
-    if (g_shots.empty() || window == nullptr) return;
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(400);  // Wine's X11 driver has drawn it by then
-    RECT frame;
-    GetWindowRect(window, &frame);
-    const std::string request = g_shots + "/" + name + ".request";
-    const std::string part = request + ".part";
-    {
-        std::ofstream out(part);
-        out << frame.left << " " << frame.top << " " << frame.right - frame.left << " "
-            << frame.bottom - frame.top << "\n";
-    }
-    MoveFileA(part.c_str(), request.c_str());
-    for (int i = 0; i < 300 && GetFileAttributesA(request.c_str()) != INVALID_FILE_ATTRIBUTES;
-         ++i) {
-        Sleep(50);
-    }
-    if (GetFileAttributesA(request.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        seen_.problems.push_back("no screenshot taken of " + name);
-    }
-}
 
 // Request 2 of the read table through "Modifier": a data variable refused,
 // then accepted.
 void SheetDriver::ReadDialog() {
-    HWND dialog = Find(kReadDialogCaption);
+    HWND dialog = WaitForWindow(kReadDialogCaption);
     if (dialog == nullptr) return;
     seen_.dialogCaption = TextOf(dialog);
     seen_.readFunctions = ChoicesOf(GetDlgItem(dialog, 1056));
@@ -224,23 +106,23 @@ void SheetDriver::ReadDialog() {
     SetDlgItemTextA(dialog, 1061, "O0003");
     SetDlgItemTextA(dialog, 1062, "m300");
     PostClick(dialog, IDOK);
-    AnswerBox();
+    if (HWND box = WaitForWindow(kBoxCaption)) seen_.boxes.push_back(Answer(box));
     Sleep(100);
     seen_.refusedDialogStayedOpen = IsWindow(dialog) && IsWindowVisible(dialog);
     SetDlgItemTextA(dialog, 1061, "M0030");
     PostClick(dialog, IDOK);
-    WaitGone(dialog);
+    WaitUntilGone(dialog, "the read request's dialog");
 }
 
 void SheetDriver::WriteDialog() {
-    HWND dialog = Find(kWriteDialogCaption);
+    HWND dialog = WaitForWindow(kWriteDialogCaption);
     if (dialog == nullptr) return;
     seen_.writeFunctions = ChoicesOf(GetDlgItem(dialog, 1072));
     seen_.writeFunction = static_cast<int>(SendDlgItemMessageA(dialog, 1072, CB_GETCURSEL, 0, 0));
     Screenshot(dialog, "5-requete-ecriture");
     SetDlgItemTextA(dialog, 1058, "6");  // cancelled: never stored
     PostClick(dialog, IDCANCEL);
-    WaitGone(dialog);
+    WaitUntilGone(dialog, "the write request's dialog");
 }
 
 void SheetDriver::EditAndConfirm() {
@@ -248,40 +130,30 @@ void SheetDriver::EditAndConfirm() {
     Seen& s = seen_;
     s.readLines = LinesOf(Item(103));
     s.header = TextOf(Item(1055));
-    s.listFixed = FixedPitch(Item(103));
-    s.headerFixed = FixedPitch(Item(1055));
+    s.listFixed = FixedPitch(103);
+    s.headerFixed = FixedPitch(1055);
     s.editDisabledAtFirst = !IsWindowEnabled(Item(105));
     SelectLine(103, 1);
     s.editEnabledOnSelection = IsWindowEnabled(Item(105)) != FALSE;
     PostClick(Page(), 105);
     ReadDialog();
     s.readLinesAfterEdit = LinesOf(Item(103));
-    Screenshot(sheet_, "1-lecture");
+    Screenshot("1-lecture");
 
     ShowPage(1);
     s.writeLines = LinesOf(Item(107));
     PostDoubleClick(107, 0);
     WriteDialog();
-    Screenshot(sheet_, "2-ecriture");
+    Screenshot("2-ecriture");
 
     ShowPage(2);
     s.versionShown = Item(111) != nullptr && IsWindowVisible(Item(111));
     s.helpShown = Item(112) == nullptr || IsWindowVisible(Item(112));
-    Screenshot(sheet_, "3-a-propos");
+    Screenshot("3-a-propos");
 
-    PostMessageA(sheet_, PSM_PRESSBUTTON, PSBTN_OK, 0);
-    for (int i = 0; i < 200 && IsWindow(sheet_); ++i) Sleep(25);
-    if (!IsWindow(sheet_)) return;
-    s.problems.push_back("the sheet did not close");
-    PostMessageA(sheet_, WM_CLOSE, 0, 0);
+    PostMessageA(Sheet(), PSM_PRESSBUTTON, PSBTN_OK, 0);
+    WaitUntilGone(Sheet(), "the sheet");
 }
-
-struct DriverRun {
-    SheetDriver* driver;
-    static void Body(void* argument) {
-        static_cast<DriverRun*>(argument)->driver->EditAndConfirm();
-    }
-};
 
 class CorvaneSheetUnderWine : public ::testing::Test {
 protected:
@@ -303,13 +175,10 @@ protected:
     }
 
     int32_t Configure(Seen& seen) {
-        SheetDriver driver(GetCurrentThreadId(), seen);
-        DriverRun run{&driver};
-        platform::Thread thread;
-        EXPECT_TRUE(thread.Start(&DriverRun::Body, &run, platform::ThreadPriority::Normal));
-        const int32_t result = host_->Call(kInstance, framework::Configure).result;
-        thread.Join();
-        return result;
+        return winesheet::ConfigureWhile(*host_, kInstance, [&](DWORD sheetThread) {
+            SheetDriver driver(sheetThread, seen);
+            driver.EditAndConfirm();
+        });
     }
 
     std::string Stored(const char* key) {
