@@ -14,7 +14,7 @@ native_packages=(
 )
 win32_packages=(
   g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686
-  wine wine32:i386 xvfb gcc-multilib x11-apps imagemagick
+  wine wine32:i386 xvfb gcc-multilib x11-apps x11-utils imagemagick
 )
 
 want=("${native_packages[@]}")

@@ -4,14 +4,8 @@
 #include "exchange_cycle.h"
 #include "framework/driver.h"
 #include "instance_settings.h"
+#include "pages/corvane_sheet.h"
 #include "startup_check.h"
-
-namespace {
-
-// The configuration pages are not part of this build: the sheet cannot open.
-int32_t ShowSheet(framework::WindowHandle, framework::SheetContext*, uint32_t) { return -1; }
-
-}  // namespace
 
 FRAMEWORK_DEFINE_DRIVER(corvane::kRecordSize, corvane::kNumberOffset, corvane::kCapacity,
                         "CORVANE.HLP",
@@ -28,5 +22,5 @@ FRAMEWORK_DEFINE_DRIVER(corvane::kRecordSize, corvane::kNumberOffset, corvane::k
                             .createAndLoad = corvane::LoadInstance,
                             .saveParameters = corvane::SaveInstance,
                             .closeInstance = framework::NoAction,
-                            .showSheet = ShowSheet,
+                            .showSheet = corvane::pages::ShowSheet,
                         })

@@ -59,8 +59,7 @@ TEST(CorvanePlugin, StatusWordsReadWithTheirRequests) {
               "7 read and 6 write requests");
     EXPECT_EQ(decoder.ResultMeaning(Called(framework::Start, 0), host),
               "the card library and a card answered: the instance is ready");
-    EXPECT_EQ(decoder.ResultMeaning(Called(framework::Configure, -1), host),
-              "the configuration pages are not built: no sheet");
+    EXPECT_EQ(decoder.ResultMeaning(Called(framework::Configure, 1), host), "sheet confirmed");
 }
 
 TEST(CorvanePlugin, VariablesTakenByTheRequests) {

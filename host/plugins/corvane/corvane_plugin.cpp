@@ -59,7 +59,10 @@ public:
             case framework::SaveParameters:
                 return result < 0 ? "the parameter file could not be written" : "";
             case framework::Configure:
-                return result < 0 ? "the configuration pages are not built: no sheet" : "";
+                if (result == 0) return "sheet cancelled";
+                if (result > 0) return "sheet confirmed";
+                return "the sheet did not open (natively: no terminal and no "
+                       "--configure-script), or its script failed";
             default:
                 return {};
         }

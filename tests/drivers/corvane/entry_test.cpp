@@ -36,8 +36,6 @@ TEST_F(CorvaneEntry, DescriptorAndCommandsThatDoNothing) {
         EXPECT_EQ(Call(7, command), 0) << command;
     }
     EXPECT_EQ(Calls(nullptr), 0u);
-    // The configuration pages are not built: the sheet does not open.
-    EXPECT_EQ(Call(7, framework::Configure), -1);
     EXPECT_EQ(Call(7, framework::Close), 0);
     EXPECT_EQ(framework::LiveCount(), 0u);
 }

@@ -31,8 +31,10 @@
 #define TV_CHECK(id, text, x, y, w, h) AUTOCHECKBOX text, id, x, y, w, h, WS_GROUP
 #define TV_BUTTON(id, text, x, y, w, h) PUSHBUTTON text, id, x, y, w, h, WS_GROUP
 #define TV_DEFAULT_BUTTON(id, text, x, y, w, h) DEFPUSHBUTTON text, id, x, y, w, h, WS_GROUP
+/* A CONTROL statement is visible unless told otherwise. */
 #define TV_HIDDEN_DEFAULT_BUTTON(id, text, x, y, w, h) \
-    CONTROL text, id, "Button", BS_DEFPUSHBUTTON | WS_CHILD | WS_TABSTOP | WS_GROUP, x, y, w, h
+    CONTROL text, id, "Button", BS_DEFPUSHBUTTON | WS_CHILD | WS_TABSTOP | WS_GROUP | NOT WS_VISIBLE, \
+        x, y, w, h
 #define TV_OWNER_DRAWN(id, x, y, w, h) \
     CONTROL "", id, "Button", BS_OWNERDRAW | WS_CHILD | WS_VISIBLE | WS_GROUP, x, y, w, h
 #define TV_NOTE(id, text, x, y, w, h) \

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Reads the resources of a built driver library back as a resource script
-# (windres) and compares its dialogs and string table with an expected
-# file: every control's dialog, id, kind and text, every string, and the
-# size, font and rectangles of the templates whose layout is fixed. The
-# layout of the dialogs whose ids match <free dialogs> (an extended regular
-# expression; default 10[1-4], tavrin's own pages) is ours and not compared.
-#   check_resources.sh <windres> <library> <expected_resources.txt> [<free dialogs>]
+# (windres) and compares its dialogs and string table with a driver's
+# expected_resources.txt: every control's dialog, id, kind and text, every
+# string, and each template's size and font and each control's rectangle,
+# except for the templates named after the file (ids, or extended regular
+# expressions such as 10[2356]), whose layout is our own.
+#   check_resources.sh <windres> <driver.dio> <expected_resources.txt> [<dialog id>...]
 set -euo pipefail
-windres=$1 library=$2 expected=$3 free=${4:-10[1-4]}
+windres=$1 library=$2 expected=$3
+shift 3
+own_layout=$(IFS='|'; echo "$*")
 
 # One line per fact, in the expected file's form. windres writes texts as
 # "..." or L"..." with octal escapes for the characters beyond ASCII (their
@@ -44,6 +46,8 @@ function split_line(line,    start, rest) {
     gsub(/ /, "", line)
     return split(line, field, ",")
 }
+# Style bit b (0-based) of a style number.
+function bit(style, b) { return int(style / (2 ^ b)) % 2 }
 function kind_of(keyword, style,    low) {
     if (keyword == "LTEXT") return "label"
     if (keyword == "CTEXT") return "centred-label"
@@ -53,7 +57,7 @@ function kind_of(keyword, style,    low) {
     if (keyword == "LISTBOX") return "list"
     if (keyword == "COMBOBOX") return (style % 4 == 3) ? "droplist" : "combobox"
     if (keyword == "AUTORADIOBUTTON") return "radio"
-    if (keyword == "PUSHBUTTON") return "button"
+    if (keyword == "PUSHBUTTON") return bit(style, 15) ? "note" : "button"  # BS_FLAT: a help text
     if (keyword == "DEFPUSHBUTTON") return "default-button"
     return keyword
 }
@@ -77,7 +81,11 @@ function hex(s,    i, v) {
     n = split_line(substr($0, 11))
     # TEXT, id, class, style, x, y, w, h
     gsub(/"/, "", field[3])
-    kind = (field[3] == "BUTTON" && hex(field[4]) % 16 == 11) ? "owner-drawn" : field[3]
+    style = hex(field[4])
+    kind = field[3]
+    if (kind == "BUTTON" && style % 16 == 11) kind = "owner-drawn"
+    # BS_DEFPUSHBUTTON without WS_VISIBLE
+    if (kind == "BUTTON" && style % 16 == 1 && !bit(style, 28)) kind = "hidden-default-button"
     printf "control %s %s %s \"%s\"\n", dialog, field[2], kind, text
     printf "rect %s %s %s %s %s %s\n", dialog, field[2], field[5], field[6], field[7], field[8]
     next
@@ -92,8 +100,12 @@ function hex(s,    i, v) {
 }
 ' | iconv -f latin1 -t utf-8)
 
-# Sizes, fonts and rectangles of the free dialogs are left out.
-actual=$(grep -v -E "^(size|rect|font) ($free) " <<<"$actual" | sort)
+# Sizes, fonts and rectangles of the templates whose layout is our own are
+# not compared.
+if [ -n "$own_layout" ]; then
+    actual=$(grep -v -E "^(size|rect|font) ($own_layout) " <<<"$actual")
+fi
+actual=$(sort <<<"$actual")
 wanted=$(grep -v -E '^(#|$)' "$expected" | sort)
 if [ "$actual" != "$wanted" ]; then
     echo "the library's resources differ from $expected (< wanted, > found):"
