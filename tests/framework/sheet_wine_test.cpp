@@ -97,12 +97,14 @@ void SheetDriver::Everything() {
     if (!WaitForSheet()) return;
     Seen& s = seen_;
     s.pages = PageCount();
-    RECT frame;
-    GetWindowRect(Sheet(), &frame);
-    const int dx = (frame.left + frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
-    const int dy = (frame.top + frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
-    s.centred = std::abs(dx) <= 1 && std::abs(dy) <= 1;
-    s.cancelDisabled = !IsWindowEnabled(GetDlgItem(Sheet(), IDCANCEL));
+    s.centred = Eventually([&] {
+        RECT frame;
+        GetWindowRect(Sheet(), &frame);
+        const int dx = (frame.left + frame.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2;
+        const int dy = (frame.top + frame.bottom) / 2 - GetSystemMetrics(SM_CYSCREEN) / 2;
+        return std::abs(dx) <= 1 && std::abs(dy) <= 1;
+    });
+    s.cancelDisabled = Eventually([&] { return !IsWindowEnabled(GetDlgItem(Sheet(), IDCANCEL)); });
     s.listFixed = FixedPitch(201);
     s.headerFixed = FixedPitch(202);
     s.choiceFixed = FixedPitch(203);

@@ -141,10 +141,34 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM argument) {
     return TRUE;
 }
 
-// A message box is the dialog that holds the static text 0xFFFF.
+// A message box is the dialog that holds the static text 0xFFFF and the
+// icon 0x0440 of the system's message-box template (a driver's dialog may
+// have labels with the id -1, i.e. 0xFFFF, but not that icon).
 constexpr int kMessageText = 0xFFFF;
+constexpr int kMessageIcon = 0x0440;
+
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM argument) {
+    auto* search = reinterpret_cast<DialogSearch*>(argument);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (window != search->sheet && IsWindowVisible(window) && std::string(className) == "#32770" &&
+        GetDlgItem(window, kMessageText) != nullptr &&
+        GetDlgItem(window, kMessageIcon) != nullptr) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
 
 }  // namespace
+
+bool SheetRemote::Eventually(const std::function<bool()>& condition, int ms) {
+    for (int waited = 0; waited < ms; waited += 25) {
+        if (condition()) return true;
+        Sleep(25);
+    }
+    return condition();
+}
 
 HWND SheetRemote::WaitForDialogWith(int id) {
     for (int i = 0; i < 200; ++i) {
@@ -170,15 +194,6 @@ HWND SheetRemote::WaitForWindow(const std::string& caption) {
 void SheetRemote::WaitUntilGone(HWND window, const char* what) {
     for (int i = 0; i < 200 && IsWindow(window); ++i) Sleep(25);
     if (IsWindow(window)) Problem(std::string(what) + " stayed open");
-}
-
-void SheetRemote::MoveBesideSheet(HWND dialog) {
-    RECT frame, sheet;
-    GetWindowRect(dialog, &frame);
-    GetWindowRect(sheet_, &sheet);
-    const int width = frame.right - frame.left;
-    SetWindowPos(dialog, nullptr, sheet.left > width + 8 ? sheet.left - width - 8 : 0, sheet.top, 0,
-                 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SheetRemote::Screenshot(HWND window, const std::string& name) {
@@ -207,7 +222,7 @@ void SheetRemote::Screenshot(HWND window, const std::string& name) {
 
 HWND SheetRemote::OpenMessageBox() const {
     DialogSearch search{sheet_, kMessageText, nullptr};
-    EnumThreadWindows(thread_, FindDialog, reinterpret_cast<LPARAM>(&search));
+    EnumThreadWindows(thread_, FindMessageBox, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 

@@ -56,14 +56,16 @@ public:
     bool FixedPitch(HWND control) const;
     bool FixedPitch(int id) const { return FixedPitch(Item(id)); }
 
+    // Whether condition holds within ms: what a page asks of the sheet while
+    // it opens (centring, Cancel turned into Close) may come a moment after
+    // the sheet shows.
+    static bool Eventually(const std::function<bool()>& condition, int ms = 3000);
+
     // A visible dialog of the sheet's thread, other than the sheet, that
     // holds control id (5 s at most).
     HWND WaitForDialogWith(int id);
     HWND WaitForWindow(const std::string& caption);
     void WaitUntilGone(HWND window, const char* what);
-    // Under Wine's X11 driver without a window manager, a window that lies
-    // wholly over the sheet comes out black in captures of the display.
-    void MoveBesideSheet(HWND dialog);
 
     // A picture of the window: a request (its rectangle) that the wrapper
     // script turns into name.png, waited for.

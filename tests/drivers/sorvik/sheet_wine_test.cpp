@@ -78,7 +78,7 @@ void SheetDriver::EditCaptureAndConfirm() {
     if (!OpenSheet()) return;
     Seen& s = seen_;
     // The general page.
-    s.cancelDisabled = !IsWindowEnabled(GetDlgItem(Sheet(), IDCANCEL));
+    s.cancelDisabled = Eventually([&] { return !IsWindowEnabled(GetDlgItem(Sheet(), IDCANCEL)); });
     s.saveDisabledAtFirst = !IsWindowEnabled(Item(1012));
     s.address = TextOf(Item(1022));
     s.speedCount = static_cast<int>(SendMessageA(Item(1009), LB_GETCOUNT, 0, 0));
@@ -103,7 +103,6 @@ void SheetDriver::EditCaptureAndConfirm() {
     if (HWND dialog = WaitForDialogWith(1020)) {
         s.moduleCaption = TextOf(dialog);
         s.moduleInputChecked = winesheet::Checked(GetDlgItem(dialog, 1020));
-        MoveBesideSheet(dialog);
         Screenshot(dialog, "5-module");
         SendMessageA(GetDlgItem(dialog, 1020), BM_CLICK, 0, 0);
         SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);

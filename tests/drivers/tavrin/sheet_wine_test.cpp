@@ -70,7 +70,7 @@ void SheetDriver::EditAndConfirm() {
     // The request page, first, with the last request current.
     s.requestLines = LinesOf(Item(1021));
     s.applyDisabledAtFirst = !IsWindowEnabled(Item(1001));
-    s.cancelDisabled = !IsWindowEnabled(GetDlgItem(Sheet(), IDCANCEL));
+    s.cancelDisabled = Eventually([&] { return !IsWindowEnabled(GetDlgItem(Sheet(), IDCANCEL)); });
     SelectLine(1021, 0);
     s.firstSlave = TextOf(Item(1000));
     s.firstRegister = TextOf(Item(1007));
