@@ -17,6 +17,7 @@
 #include "framework/sheet/memory_view.h"
 #include "pages/page_ids.h"
 #include "pages/tavrin_sheet.h"
+#include "recording_view.h"
 #include "tavrin_instance.h"
 #include "test_host.h"
 
@@ -24,42 +25,9 @@ namespace tavrinsheet {
 
 using framework::sheet::WindowRole;
 
-struct ShownMessage {
-    WindowRole owner;
-    std::string text;
-    std::string caption;
-    platform::MessageIcon icon;
-    platform::MessageButtons buttons;
-};
-
-struct HelpRequest {
-    WindowRole owner;
-    int control;
-    platform::HelpCommand command;
-    uint32_t data;
-};
-
-class RecordingView : public framework::sheet::MemoryView {
-public:
-    using MemoryView::MemoryView;
-    platform::MessageAnswer Message(WindowRole owner, const char* text, const char* caption,
-                                    platform::MessageIcon icon,
-                                    platform::MessageButtons buttons) override {
-        messages.push_back({owner, text, caption, icon, buttons});
-        return buttons == platform::MessageButtons::YesNo ? answer : platform::MessageAnswer::Ok;
-    }
-    void Help(WindowRole owner, int control, platform::HelpCommand command,
-              uint32_t data) override {
-        helps.push_back({owner, control, command, data});
-    }
-    std::string Line(int list, int index) const { return Find(list)->lines.at(index); }
-    std::vector<std::string> Lines(int list) const { return Find(list)->lines; }
-    bool On(int id) const { return Find(id)->enabled; }
-
-    std::vector<ShownMessage> messages;
-    std::vector<HelpRequest> helps;
-    platform::MessageAnswer answer = platform::MessageAnswer::Yes;  // to questions
-};
+using testsupport::HelpRequest;
+using testsupport::RecordingView;
+using testsupport::ShownMessage;
 
 inline constexpr uint32_t kInstance = 12;
 
