@@ -24,12 +24,10 @@
 #include "refhost/driver_library.h"
 #include "refhost/host.h"
 #include "sheet_remote.h"
+#include "sheet_test_host.h"
 #include "temp_dir.h"
 
 namespace {
-
-std::string g_library;
-std::string g_shots;
 
 constexpr uint32_t kInstance = 3;
 // Texts in this program are Windows-1252, as the sheet's are.
@@ -62,7 +60,8 @@ struct Seen {
 class SheetDriver : public winesheet::SheetRemote {
 public:
     SheetDriver(DWORD sheetThread, Seen& seen)
-        : SheetRemote(sheetThread, kCaption, g_shots, seen.problems), seen_(seen) {}
+        : SheetRemote(sheetThread, kCaption, winesheet::ScreenshotFolder(), seen.problems),
+          seen_(seen) {}
 
     void Everything();
     void CountPagesAndClose();
@@ -165,19 +164,13 @@ void SheetDriver::CountPagesAndClose() {
     CloseSheet();
 }
 
-class SheetDemoUnderWine : public ::testing::Test {
+class SheetDemoUnderWine : public winesheet::SheetTestHost {
 protected:
     void Open(uint32_t online) {
-        ASSERT_TRUE(library_.Load(g_library)) << library_.Error();
         refhost::HostConfig config;
         config.variables.words = 16;
         config.online = online;
-        config.parameterFile = dir_.File("project.ini");
-        host_ = std::make_unique<refhost::Host>(library_, config);
-        ASSERT_EQ(host_->Call(kInstance, framework::CreateDefault).result, 0);
-    }
-    void TearDown() override {
-        if (host_) host_->Call(kInstance, framework::Close);
+        OpenHost(kInstance, "", config, framework::CreateDefault);
     }
 
     // Configure from this thread while session drives the sheet from another.
@@ -189,8 +182,6 @@ protected:
     }
 
     testsupport::TempDir dir_;
-    refhost::DriverLibrary library_;
-    std::unique_ptr<refhost::Host> host_;
 };
 
 TEST_F(SheetDemoUnderWine, EveryFeatureOnTheRealWindows) {
@@ -234,14 +225,4 @@ TEST_F(SheetDemoUnderWine, OfflineTheConditionalPageIsLeftOut) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(
-            stderr, "usage: framework_sheet_wine_test.exe <sheetdemo.dio> [<screenshot folder>]\n");
-        return 2;
-    }
-    g_library = argv[1];
-    if (argc > 2) g_shots = argv[2];
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return winesheet::SheetTestMain(argc, argv); }

@@ -20,12 +20,10 @@
 #include "refhost/driver_library.h"
 #include "refhost/host.h"
 #include "sheet_remote.h"
+#include "sheet_test_host.h"
 #include "temp_dir.h"
 
 namespace {
-
-std::string g_library;
-std::string g_shots;
 
 constexpr uint32_t kInstance = 12;
 // Texts in this program are Windows-1252, as the sheet's are.
@@ -68,7 +66,8 @@ struct Seen {
 class SheetDriver : public winesheet::SheetRemote {
 public:
     SheetDriver(DWORD sheetThread, Seen& seen)
-        : SheetRemote(sheetThread, kCaption, g_shots, seen.problems), seen_(seen) {}
+        : SheetRemote(sheetThread, kCaption, winesheet::ScreenshotFolder(), seen.problems),
+          seen_(seen) {}
 
     // The whole session: a read request edited in its dialog (one OK
     // refused first), a write request's dialog cancelled, every page and
@@ -155,23 +154,17 @@ void SheetDriver::EditAndConfirm() {
     WaitUntilGone(Sheet(), "the sheet");
 }
 
-class CorvaneSheetUnderWine : public ::testing::Test {
+class CorvaneSheetUnderWine : public winesheet::SheetTestHost {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(library_.Load(g_library)) << library_.Error();
-        testsupport::WriteText(ini_,
-                               "[halbrun_drvio]\r\n"
-                               "corvane_pc32_read_12_0=10,0,5,10,100,5,100,65535,0,5,200\r\n"
-                               "corvane_pc32_read_12_1=1,2,7,16,0,0,0,1,4,5,201\r\n"
-                               "corvane_pc32_write_12_0=12,3,0,1,0,5,20,5,21,65535,0\r\n");
         refhost::HostConfig config;
         config.variables.words = 512;
-        config.parameterFile = ini_;
-        host_ = std::make_unique<refhost::Host>(library_, config);
-        ASSERT_EQ(host_->Call(kInstance, framework::CreateAndLoad).result, 0);
-    }
-    void TearDown() override {
-        if (host_) host_->Call(kInstance, framework::Close);
+        OpenHost(kInstance,
+                 "[halbrun_drvio]\r\n"
+                 "corvane_pc32_read_12_0=10,0,5,10,100,5,100,65535,0,5,200\r\n"
+                 "corvane_pc32_read_12_1=1,2,7,16,0,0,0,1,4,5,201\r\n"
+                 "corvane_pc32_write_12_0=12,3,0,1,0,5,20,5,21,65535,0\r\n",
+                 config, framework::CreateAndLoad);
     }
 
     int32_t Configure(Seen& seen) {
@@ -180,17 +173,6 @@ protected:
             driver.EditAndConfirm();
         });
     }
-
-    std::string Stored(const char* key) {
-        char text[256];
-        GetPrivateProfileStringA("halbrun_drvio", key, "absent", text, sizeof text, ini_.c_str());
-        return text;
-    }
-
-    testsupport::TempDir dir_;
-    std::string ini_ = dir_.File("project.ini");
-    refhost::DriverLibrary library_;
-    std::unique_ptr<refhost::Host> host_;
 };
 
 TEST_F(CorvaneSheetUnderWine, ARequestEditedInItsDialogReachesTheInstanceAndTheFile) {
@@ -241,14 +223,4 @@ TEST_F(CorvaneSheetUnderWine, ARequestEditedInItsDialogReachesTheInstanceAndTheF
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: corvane_sheet_wine_test <corvane.dio> [<screenshot folder>]\n");
-        return 2;
-    }
-    g_library = argv[1];
-    if (argc > 2) g_shots = argv[2];
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return winesheet::SheetTestMain(argc, argv); }

@@ -21,13 +21,11 @@
 #include "refhost/driver_library.h"
 #include "refhost/host.h"
 #include "sheet_remote.h"
+#include "sheet_test_host.h"
 #include "svpc/io_space_bus.h"
 #include "temp_dir.h"
 
 namespace {
-
-std::string g_library;
-std::string g_shots;
 
 constexpr uint32_t kInstance = 3;
 constexpr const char* kCaption = "Sorvik - # 3";
@@ -56,7 +54,8 @@ struct Seen {
 class SheetDriver : public winesheet::SheetRemote {
 public:
     SheetDriver(DWORD sheetThread, Seen& seen)
-        : SheetRemote(sheetThread, kCaption, g_shots, seen.problems), seen_(seen) {}
+        : SheetRemote(sheetThread, kCaption, winesheet::ScreenshotFolder(), seen.problems),
+          seen_(seen) {}
 
     // Offline: the general page edited, a capture confirmed, a module set in
     // the module dialog, the module table saved, OK.
@@ -151,10 +150,9 @@ std::string HexList(size_t count, std::initializer_list<std::pair<size_t, int>> 
     return text;
 }
 
-class SorvikSheetUnderWine : public ::testing::Test {
+class SorvikSheetUnderWine : public winesheet::SheetTestHost {
 protected:
     void Open(uint32_t online) {
-        ASSERT_TRUE(library_.Load(g_library)) << library_.Error();
         svpc::CardSetup setup;
         setup.installed.stations[0] = svpc::kPresentStation;
         setup.installed.stations[1] = svpc::kPresentStation;
@@ -165,26 +163,26 @@ protected:
         setup.startMs = 100;
         ASSERT_NE(bus_.AddCard(0x300, setup), nullptr);
         // A module the card does not have: the network starts with it all the same.
-        testsupport::WriteText(ini_,
-                               "[halbrun_drvio]\n"
-                               "sorvik_pc32_usewd_3=1\n"
-                               "sorvik_pc32_wd_3=500\n"
-                               "sorvik_pc32_nbstation_3=2\n"
-                               "sorvik_pc32_worderr_3=200\n"
-                               "sorvik_pc32_confstation_3=" +
-                                   HexList(32, {{0, 0xF0}}) +
-                                   "\n"
-                                   "sorvik_pc32_confmodule_3=" +
-                                   HexList(256, {{0x20, 0x01}}) + "\n");
+        const std::string parameters =
+            "[halbrun_drvio]\n"
+            "sorvik_pc32_usewd_3=1\n"
+            "sorvik_pc32_wd_3=500\n"
+            "sorvik_pc32_nbstation_3=2\n"
+            "sorvik_pc32_worderr_3=200\n"
+            "sorvik_pc32_confstation_3=" +
+            HexList(32, {{0, 0xF0}}) +
+            "\n"
+            "sorvik_pc32_confmodule_3=" +
+            HexList(256, {{0x20, 0x01}}) + "\n";
         refhost::HostConfig config;
         config.variables.words = 256;
         config.online = online;
-        config.parameterFile = ini_;
-        host_ = std::make_unique<refhost::Host>(library_, config, &bus_);
-        ASSERT_EQ(host_->Call(kInstance, framework::CreateAndLoad).result, 0);
+        OpenHost(kInstance, parameters, config, framework::CreateAndLoad, &bus_);
     }
+    // The host goes before the card bus it reaches.
     void TearDown() override {
-        if (host_) host_->Call(kInstance, framework::Close);
+        SheetTestHost::TearDown();
+        host_.reset();
     }
 
     int32_t Configure(void (SheetDriver::*session)(), Seen& seen) {
@@ -194,17 +192,7 @@ protected:
         });
     }
 
-    std::string Stored(const char* key) {
-        char text[1024];
-        GetPrivateProfileStringA("halbrun_drvio", key, "absent", text, sizeof text, ini_.c_str());
-        return text;
-    }
-
-    testsupport::TempDir dir_;
-    std::string ini_ = dir_.File("project.ini");
     svpc::IoSpaceBus bus_;
-    refhost::DriverLibrary library_;
-    std::unique_ptr<refhost::Host> host_;
 };
 
 TEST_F(SorvikSheetUnderWine, CaptureAndModuleDialogReachTheInstanceAndTheFile) {
@@ -272,13 +260,4 @@ TEST_F(SorvikSheetUnderWine, OnlineTheStatusPageRefreshesFromTheWords) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: sorvik_sheet_wine_test <sorvik.dio> [<screenshot folder>]\n");
-        return 2;
-    }
-    g_library = argv[1];
-    if (argc > 2) g_shots = argv[2];
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return winesheet::SheetTestMain(argc, argv); }

@@ -19,12 +19,10 @@
 #include "refhost/driver_library.h"
 #include "refhost/host.h"
 #include "sheet_remote.h"
+#include "sheet_test_host.h"
 #include "temp_dir.h"
 
 namespace {
-
-std::string g_library;
-std::string g_shots;
 
 constexpr uint32_t kInstance = 12;
 // Texts in this program are Windows-1252, as the sheet's are.
@@ -53,7 +51,8 @@ struct Seen {
 class SheetDriver : public winesheet::SheetRemote {
 public:
     SheetDriver(DWORD sheetThread, Seen& seen)
-        : SheetRemote(sheetThread, kCaption, g_shots, seen.problems), seen_(seen) {}
+        : SheetRemote(sheetThread, kCaption, winesheet::ScreenshotFolder(), seen.problems),
+          seen_(seen) {}
 
     // The whole session with the sheet: pages, edits, OK, questions.
     void EditAndConfirm();
@@ -132,11 +131,12 @@ void SheetDriver::CloseWithoutChanges() {
     AnswerUntilClosed(seen_.questions);
 }
 
-class TavrinSheetUnderWine : public ::testing::Test {
+class TavrinSheetUnderWine : public winesheet::SheetTestHost {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(library_.Load(g_library)) << library_.Error();
-        testsupport::WriteText(ini_, R"([halbrun_drvio]
+        refhost::HostConfig config;
+        config.variables.words = 16;
+        OpenHost(kInstance, R"([halbrun_drvio]
 tavrin_pc32_port_12=0
 tavrin_pc32_speed_12=9600
 tavrin_pc32_parity_12=N
@@ -171,15 +171,8 @@ tavrin_pc32_amorceescl_12_0=7
 tavrin_pc32_amorcefonc_12_0=16
 tavrin_pc32_amorcetimeout_12_0=300
 tavrin_pc32_amorcetrame_12_0=000A00010200FF
-)");
-        refhost::HostConfig config;
-        config.variables.words = 16;
-        config.parameterFile = ini_;
-        host_ = std::make_unique<refhost::Host>(library_, config);
-        ASSERT_EQ(host_->Call(kInstance, framework::CreateAndLoad).result, 0);
-    }
-    void TearDown() override {
-        if (host_) host_->Call(kInstance, framework::Close);
+)",
+                 config, framework::CreateAndLoad);
     }
 
     // Configure from this thread while session drives the sheet from another.
@@ -189,17 +182,6 @@ tavrin_pc32_amorcetrame_12_0=000A00010200FF
             (driver.*session)();
         });
     }
-
-    std::string Stored(const char* key) {
-        char text[256];
-        GetPrivateProfileStringA("halbrun_drvio", key, "absent", text, sizeof text, ini_.c_str());
-        return text;
-    }
-
-    testsupport::TempDir dir_;
-    std::string ini_ = dir_.File("project.ini");
-    refhost::DriverLibrary library_;
-    std::unique_ptr<refhost::Host> host_;
 };
 
 TEST_F(TavrinSheetUnderWine, EditsInEveryPageReachTheInstanceAndTheFile) {
@@ -275,13 +257,4 @@ TEST_F(TavrinSheetUnderWine, ClosedWithoutChangesAnswersZero) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tavrin_sheet_wine_test <tavrin.dio> [<screenshot folder>]\n");
-        return 2;
-    }
-    g_library = argv[1];
-    if (argc > 2) g_shots = argv[2];
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return winesheet::SheetTestMain(argc, argv); }
