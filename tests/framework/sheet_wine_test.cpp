@@ -6,9 +6,8 @@
 // fixed-pitch font, the edit filters, the timer, the dialog opened by a
 // double-click and by a button, ended with OK, kept open by the model's
 // refusal (with a message box owned by the dialog), ended with Escape, and
-// the Help/About variant. A PNG of the first and the last page is taken
-// when a screenshot folder is given (the modal dialog's window comes out
-// black in the session's display captures, so it has none).
+// the Help/About variant. A PNG of the first and the last page and of the
+// dialog is taken when a screenshot folder is given.
 //   framework_sheet_wine_test.exe <sheetdemo.dio> [<screenshot folder>]
 #include <windows.h>
 // after windows.h
@@ -124,6 +123,7 @@ void SheetDriver::Everything() {
     if (HWND dialog = WaitForWindow("Ligne : vanne")) {
         s.dialogCaption = TextOf(dialog);
         s.dialogLine = TextOf(GetDlgItem(dialog, 212));
+        Screenshot(dialog, "sheetdemo-3-dialog");
         SendMessageA(GetDlgItem(dialog, 212), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("robinet"));
         SendMessageA(GetDlgItem(dialog, 211), BM_CLICK, 0, 0);
         SendMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
