@@ -43,15 +43,15 @@ bool ParseInt(const std::string& word, int& value) {
 }  // namespace
 
 struct TextForm::Slot {
-    const PageSpec* spec;
+    const PageDefinition* definition;
     std::string title;
     MemoryView view;
     bool created = false;
 };
 
-TextForm::TextForm(const SheetSpec& sheet, uint32_t instanceNumber, std::ostream& out)
+TextForm::TextForm(const SheetDefinition& sheet, uint32_t instanceNumber, std::ostream& out)
     : caption_(SheetCaption(sheet, instanceNumber)), out_(out) {
-    for (const PageSpec& page : sheet.pages) {
+    for (const PageDefinition& page : sheet.pages) {
         if (!page.present) continue;
         const std::string title = PageTitle(page);
         slots_.push_back(std::unique_ptr<Slot>(
@@ -72,9 +72,9 @@ bool TextForm::ShowPage(size_t index) {
     Slot& slot = *slots_[index];
     if (!slot.created) {
         slot.created = true;
-        slot.spec->page->OnCreate(slot.view);
+        slot.definition->page->OnCreate(slot.view);
     }
-    slot.spec->page->OnSetActive(slot.view);
+    slot.definition->page->OnSetActive(slot.view);
     return true;
 }
 
@@ -82,13 +82,13 @@ void TextForm::Close(bool confirmed) {
     for (auto& slot : slots_) {
         if (!slot->created) continue;
         if (confirmed) {
-            slot->spec->page->OnApply(slot->view);
+            slot->definition->page->OnApply(slot->view);
         } else {
-            slot->spec->page->OnReset(slot->view);
+            slot->definition->page->OnReset(slot->view);
         }
     }
     for (auto& slot : slots_) {
-        if (slot->created) slot->spec->page->OnDestroy(slot->view);
+        if (slot->created) slot->definition->page->OnDestroy(slot->view);
     }
 }
 
@@ -99,9 +99,9 @@ void TextForm::Render() {
         out_ << (i == current_ ? "  [" + entry + "]" : "  " + entry);
     }
     Slot& slot = *slots_[current_];
-    const DialogControl* dialog = DialogOf(slot.spec->dialogId);
+    const DialogControl* dialog = DialogOf(slot.definition->dialogId);
     out_ << "\n ---- " << (dialog != nullptr ? dialog->text : slot.title.c_str()) << " ----\n";
-    RenderControls(slot.view, *slot.spec->page);
+    RenderControls(slot.view, *slot.definition->page);
 }
 
 void TextForm::RenderControls(MemoryView& view, Page& model) {
@@ -334,7 +334,7 @@ int32_t TextForm::Run(std::istream& in, bool interactive) {
     for (;;) {
         Outcome outcome = Outcome::Continue;
         Slot& slot = *slots_[current_];
-        if (!Step(slot.view, *slot.spec->page, false, outcome)) break;
+        if (!Step(slot.view, *slot.definition->page, false, outcome)) break;
         switch (outcome) {
             case Outcome::Confirmed:
                 Close(true);

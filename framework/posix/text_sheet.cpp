@@ -11,7 +11,7 @@
 
 namespace framework::sheet {
 
-int32_t RunSheet(WindowHandle, const SheetSpec& sheet, uint32_t instanceNumber) {
+int32_t RunSheet(WindowHandle, const SheetDefinition& sheet, uint32_t instanceNumber) {
     const char* script = std::getenv("TERVOLAN_CONFIGURE_SCRIPT");
     if (script != nullptr && script[0] != '\0') {
         std::ifstream in(script);

@@ -29,7 +29,7 @@ void ModalDialog::OnCommand(PageView&, int id, ControlEvent event) {
     if (id == kDialogOk || id == kDialogCancel) End(id);
 }
 
-std::string SheetCaption(const SheetSpec& sheet, uint32_t instanceNumber) {
+std::string SheetCaption(const SheetDefinition& sheet, uint32_t instanceNumber) {
     std::vector<char> text(sheet.captionSize != 0 ? sheet.captionSize : 1);
     platform::LoadStringResource(sheet.captionId, text.data(), static_cast<int>(text.size()));
     char number[24];
@@ -37,7 +37,7 @@ std::string SheetCaption(const SheetSpec& sheet, uint32_t instanceNumber) {
     return std::string(text.data()) + number;
 }
 
-std::string PageTitle(const PageSpec& page) {
+std::string PageTitle(const PageDefinition& page) {
     char title[kPageTitleSize];
     platform::LoadStringResource(page.titleId, title, sizeof title);
     return title;

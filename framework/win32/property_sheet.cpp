@@ -14,9 +14,9 @@
 
 namespace framework::sheet {
 
-int32_t RunSheet(WindowHandle parent, const SheetSpec& sheet, uint32_t instanceNumber) {
-    std::vector<const PageSpec*> present;
-    for (const PageSpec& page : sheet.pages) {
+int32_t RunSheet(WindowHandle parent, const SheetDefinition& sheet, uint32_t instanceNumber) {
+    std::vector<const PageDefinition*> present;
+    for (const PageDefinition& page : sheet.pages) {
         if (page.present) present.push_back(&page);
     }
     const size_t count = present.size();
@@ -27,7 +27,7 @@ int32_t RunSheet(WindowHandle parent, const SheetSpec& sheet, uint32_t instanceN
     std::vector<win32::PageBinding> bindings;
     titles.reserve(count);
     bindings.reserve(count);
-    for (const PageSpec* page : present) {
+    for (const PageDefinition* page : present) {
         titles.push_back(PageTitle(*page));
         bindings.push_back({page->page, {}});
     }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "scripted_slave.h"
-#include "slave_spec.h"
+#include "slave_definition.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     const char* envDir = std::getenv("TERVOLAN_COM_DIR");
     std::string comDir = envDir != nullptr ? envDir : "";
     int port = 1;
-    std::vector<std::string> slaveSpecs;
+    std::vector<std::string> slaveDefinitions;
     std::string behaviour = "normal";
     modbussim::SlaveConfig defaults;
     modbussim::LineConfig line;
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     std::string framing = "8N1";
     app.add_option("--com-dir", comDir, "directory of the com<n> link (default $TERVOLAN_COM_DIR)");
     app.add_option("--port", port, "n of the com<n> link (default 1)")->check(CLI::Range(1, 255));
-    app.add_option("--slave", slaveSpecs, "a slave on the line, N[:behaviour][:key=value]...")
+    app.add_option("--slave", slaveDefinitions, "a slave on the line, N[:behaviour][:key=value]...")
         ->take_all();
     app.add_option("--behaviour", behaviour, "default behaviour of the slaves (normal)");
     app.add_option("--exception-code", defaults.exceptionCode, "default exception code (2)");
@@ -158,12 +158,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "modbus-sim: unknown behaviour %s\n", behaviour.c_str());
         return 2;
     }
-    if (slaveSpecs.empty()) slaveSpecs.push_back("1");
+    if (slaveDefinitions.empty()) slaveDefinitions.push_back("1");
     std::vector<modbussim::SlaveConfig> slaves;
-    for (const std::string& spec : slaveSpecs) {
+    for (const std::string& definition : slaveDefinitions) {
         modbussim::SlaveConfig config;
         std::string error;
-        if (!modbussim::ParseSlaveSpec(spec, defaults, &config, &error)) {
+        if (!modbussim::ParseSlaveDefinition(definition, defaults, &config, &error)) {
             std::fprintf(stderr, "modbus-sim: %s\n", error.c_str());
             return 2;
         }

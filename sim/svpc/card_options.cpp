@@ -11,7 +11,7 @@ constexpr char kPrefix[] = "svpc@";
 
 }  // namespace
 
-bool ParseCardSpec(const std::string& text, uint32_t* base, std::string* error) {
+bool ParseCardDefinition(const std::string& text, uint32_t* base, std::string* error) {
     const std::string prefix = kPrefix;
     uint32_t value = 0;
     if (text.rfind(prefix, 0) != 0 ||
@@ -27,22 +27,22 @@ bool ParseCardSpec(const std::string& text, uint32_t* base, std::string* error) 
     return true;
 }
 
-std::unique_ptr<IoSpaceBus> BuildCardBus(const std::vector<std::string>& cardSpecs,
+std::unique_ptr<IoSpaceBus> BuildCardBus(const std::vector<std::string>& cardDefinitions,
                                          const std::string& scenarioFile, std::string* error,
                                          TickSource* clock) {
     auto fail = [&](const std::string& why) {
         if (error != nullptr) *error = why;
         return nullptr;
     };
-    if (cardSpecs.empty()) return fail("--card-scenario needs at least one --card");
+    if (cardDefinitions.empty()) return fail("--card-scenario needs at least one --card");
     Scenario scenario;
     std::string why;
     if (!scenarioFile.empty() && !scenario.Load(scenarioFile, &why)) return fail(why);
     auto bus =
         clock == nullptr ? std::make_unique<IoSpaceBus>() : std::make_unique<IoSpaceBus>(*clock);
-    for (const std::string& spec : cardSpecs) {
+    for (const std::string& definition : cardDefinitions) {
         uint32_t base = 0;
-        if (!ParseCardSpec(spec, &base, &why)) return fail(why);
+        if (!ParseCardDefinition(definition, &base, &why)) return fail(why);
         if (bus->AddCard(base, scenario.SetupFor(base), &why) == nullptr) return fail(why);
     }
     for (uint32_t base : scenario.SectionBases()) {

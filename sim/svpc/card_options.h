@@ -13,13 +13,13 @@
 namespace svpc {
 
 // "svpc@0x300", "svpc@$300" or "svpc@768": the card's base address.
-bool ParseCardSpec(const std::string& text, uint32_t* base, std::string* error);
+bool ParseCardDefinition(const std::string& text, uint32_t* base, std::string* error);
 
-// The bus with one card per spec, each set up from the scenario file (none:
-// an empty network, no faults). nullptr, with *error, when a spec or the file
-// is in fault, or when the file has a section for a base no spec names.
+// The bus with one card per definition, each set up from the scenario file (none:
+// an empty network, no faults). nullptr, with *error, when a definition or the file
+// is in fault, or when the file has a section for a base no definition names.
 // clock: the cards' time (must outlive the bus); nullptr: the system's ticks.
-std::unique_ptr<IoSpaceBus> BuildCardBus(const std::vector<std::string>& cardSpecs,
+std::unique_ptr<IoSpaceBus> BuildCardBus(const std::vector<std::string>& cardDefinitions,
                                          const std::string& scenarioFile, std::string* error,
                                          TickSource* clock = nullptr);
 

@@ -205,7 +205,7 @@ TEST(SheetPages, ThePageUnderAConditionIsPresentOnlyWhenItHolds) {
     for (const bool online : {false, true}) {
         DemoSheet sheet(online);
         std::vector<std::string> titles;
-        for (const auto& page : sheet.Spec().pages) {
+        for (const auto& page : sheet.Definition().pages) {
             if (page.present) titles.push_back(framework::sheet::PageTitle(page));
         }
         EXPECT_EQ(titles, online ? (std::vector<std::string>{"Lignes", "Status", " Aide "})
@@ -221,7 +221,7 @@ struct FormRun {
 
 FormRun RunForm(DemoSheet& sheet, const std::string& script) {
     std::ostringstream out;
-    framework::sheet::TextForm form(sheet.Spec(), 3, out);
+    framework::sheet::TextForm form(sheet.Definition(), 3, out);
     std::istringstream in(script);
     const int32_t result = form.Run(in, false);
     return {result, out.str()};

@@ -20,13 +20,13 @@ CorvaneSheet::CorvaneSheet(const framework::SheetContext& context)
       pages_{{{kReadPageDialog, kReadPageTitle, &readRequests},
               {kWritePageDialog, kWritePageTitle, &writeRequests},
               {kAboutDialog, kAboutTitle, &about}}},
-      spec_{kCaptionText, kCaptionSize, pages_} {}
+      definition_{kCaptionText, kCaptionSize, pages_} {}
 
 int32_t ShowSheet(framework::WindowHandle parent, framework::SheetContext* context,
                   uint32_t instanceNumber) {
     if (context == nullptr || context->instance == nullptr) return -1;
     CorvaneSheet sheet(*context);
-    return framework::sheet::RunSheet(parent, sheet.Spec(), instanceNumber);
+    return framework::sheet::RunSheet(parent, sheet.Definition(), instanceNumber);
 }
 
 }  // namespace corvane::pages

@@ -20,15 +20,15 @@ public:
     CorvaneSheet(const CorvaneSheet&) = delete;
     CorvaneSheet& operator=(const CorvaneSheet&) = delete;
 
-    const framework::sheet::SheetSpec& Spec() const { return spec_; }
+    const framework::sheet::SheetDefinition& Definition() const { return definition_; }
 
     RequestPage readRequests;
     RequestPage writeRequests;
     framework::sheet::HelpAboutPage about;
 
 private:
-    std::array<framework::sheet::PageSpec, 3> pages_;
-    framework::sheet::SheetSpec spec_;
+    std::array<framework::sheet::PageDefinition, 3> pages_;
+    framework::sheet::SheetDefinition definition_;
 };
 
 // The driver's showSheet.

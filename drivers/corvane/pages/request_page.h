@@ -13,7 +13,7 @@
 
 namespace corvane::pages {
 
-struct RequestPageSpec {
+struct RequestPageDefinition {
     FunctionTable table;
     int listId;
     int editButtonId;   // "Modifier"
@@ -21,14 +21,14 @@ struct RequestPageSpec {
 };
 
 // The read page's and the write page's controls and dialog.
-extern const RequestPageSpec kReadPage;
-extern const RequestPageSpec kWritePage;
+extern const RequestPageDefinition kReadPage;
+extern const RequestPageDefinition kWritePage;
 
 class RequestPage : public framework::sheet::Page {
 public:
     // requests: the table of the live instance that this page edits.
-    RequestPage(const RequestPageSpec& spec, ExchangeRequest* requests)
-        : spec_(spec), requests_(requests) {}
+    RequestPage(const RequestPageDefinition& definition, ExchangeRequest* requests)
+        : definition_(definition), requests_(requests) {}
 
     void OnCreate(framework::sheet::PageView& view) override;
     void OnCommand(framework::sheet::PageView& view, int id,
@@ -38,7 +38,7 @@ private:
     void Fill(framework::sheet::PageView& view);
     void Edit(framework::sheet::PageView& view);
 
-    RequestPageSpec spec_;
+    RequestPageDefinition definition_;
     ExchangeRequest* requests_;
 };
 

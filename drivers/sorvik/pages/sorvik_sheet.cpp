@@ -21,14 +21,14 @@ SorvikSheet::SorvikSheet(const framework::SheetContext& context, uint32_t online
               {kStationsDialog, kStationsTitle, &stations},
               {kStatusDialog, kStatusTitle, &status, online == 1},
               {kHelpDialog, kHelpTitle, &helpAbout}}},
-      spec_{kCaptionText, kCaptionSize, pages_} {}
+      definition_{kCaptionText, kCaptionSize, pages_} {}
 
 int32_t ShowSheet(framework::WindowHandle parent, framework::SheetContext* context,
                   uint32_t instanceNumber) {
     if (context == nullptr) return -1;
     const framework::HostContext* host = framework::CurrentContext();
     SorvikSheet sheet(*context, host != nullptr ? host->online : 0);
-    return framework::sheet::RunSheet(parent, sheet.Spec(), instanceNumber);
+    return framework::sheet::RunSheet(parent, sheet.Definition(), instanceNumber);
 }
 
 }  // namespace sorvik::pages

@@ -23,7 +23,7 @@ public:
     SorvikSheet(const SorvikSheet&) = delete;
     SorvikSheet& operator=(const SorvikSheet&) = delete;
 
-    const framework::sheet::SheetSpec& Spec() const { return spec_; }
+    const framework::sheet::SheetDefinition& Definition() const { return definition_; }
 
     GeneralPage general;
     StationsPage stations;
@@ -31,8 +31,8 @@ public:
     framework::sheet::HelpAboutPage helpAbout;
 
 private:
-    std::array<framework::sheet::PageSpec, 4> pages_;
-    framework::sheet::SheetSpec spec_;
+    std::array<framework::sheet::PageDefinition, 4> pages_;
+    framework::sheet::SheetDefinition definition_;
 };
 
 // The driver's showSheet.

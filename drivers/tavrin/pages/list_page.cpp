@@ -41,7 +41,7 @@ Entry* ListPage<Entry>::Head(TavrinInstance& record) const {
     if constexpr (std::is_same_v<Entry, RequestEntry>) {
         return record.requests;
     } else {
-        return spec_.list == ListKind::Watchdogs ? record.watchdogs : record.initFrames;
+        return definition_.list == ListKind::Watchdogs ? record.watchdogs : record.initFrames;
     }
 }
 
@@ -66,7 +66,7 @@ template <class Entry>
 void ListPage<Entry>::SetHead(TavrinInstance& record, Entry* head) const {
     if constexpr (std::is_same_v<Entry, RequestEntry>) {
         record.requests = head;
-    } else if (spec_.list == ListKind::Watchdogs) {
+    } else if (definition_.list == ListKind::Watchdogs) {
         record.watchdogs = head;
     } else {
         record.initFrames = head;
@@ -75,14 +75,14 @@ void ListPage<Entry>::SetHead(TavrinInstance& record, Entry* head) const {
 
 template <class Entry>
 void ListPage<Entry>::OnCreate(PageView& view) {
-    position_ = CountEntries(r_.working, spec_.list) - 1;
+    position_ = CountEntries(r_.working, definition_.list) - 1;
     PrepareFields(view);
     Fill(view);
     view.Enable(kSaveButton, false);
     view.Enable(kApplyButton, false);
     view.Enable(kUndoButton, false);
-    view.FilterHexadecimal(spec_.hexEditId);
-    if (spec_.firstPage) {
+    view.FilterHexadecimal(definition_.hexEditId);
+    if (definition_.firstPage) {
         view.CentreSheet();
         view.CancelToClose();
     }
@@ -99,13 +99,13 @@ void ListPage<Entry>::Fill(PageView& view) {
 
 template <class Entry>
 void ListPage<Entry>::ShowList(PageView& view) {
-    view.ClearLines(spec_.listId);
+    view.ClearLines(definition_.listId);
     int32_t index = 0;
     for (const Entry* entry = Head(r_.working); entry != nullptr; entry = entry->next, ++index) {
         const Entry& shown = index == position_ ? buffer_ : *entry;
-        view.AddLine(spec_.listId, Line(SlaveOf(shown), FunctionOf(shown)));
+        view.AddLine(definition_.listId, Line(SlaveOf(shown), FunctionOf(shown)));
     }
-    if (index > 0) view.SelectLine(spec_.listId, position_);
+    if (index > 0) view.SelectLine(definition_.listId, position_);
     view.Enable(kDeleteButton, index > 0);
 }
 
@@ -115,17 +115,17 @@ void ListPage<Entry>::Delete(PageView& view) {
     // step sees the live record reach the deleted entry. The live record's
     // settings and cycle state stay its own.
     ExclusiveOfSteps([this] {
-        RemoveEntryHeld(r_.working, spec_.list, position_);
+        RemoveEntryHeld(r_.working, definition_.list, position_);
         PassHeads(r_.live, r_.working);
     });
-    position_ = CountEntries(r_.working, spec_.list) - 1;
+    position_ = CountEntries(r_.working, definition_.list) - 1;
     Fill(view);
     view.Enable(kSaveButton, true);
 }
 
 template <class Entry>
 void ListPage<Entry>::OnCommand(PageView& view, int id, ControlEvent event) {
-    if (id == spec_.listId) {
+    if (id == definition_.listId) {
         if (event != ControlEvent::Selected || view.SelectedLine(id) < 0) return;
         position_ = view.SelectedLine(id);
         Fill(view);
@@ -151,7 +151,7 @@ void ListPage<Entry>::OnCommand(PageView& view, int id, ControlEvent event) {
         case kSaveButton:
             if (!clicked) return;
             if (current != nullptr) CopyOver(*current, buffer_);
-            spec_.save(r_.working);
+            definition_.save(r_.working);
             Fill(view);
             view.Enable(kApplyButton, false);
             view.Enable(kSaveButton, false);
@@ -160,9 +160,9 @@ void ListPage<Entry>::OnCommand(PageView& view, int id, ControlEvent event) {
             if (!clicked) return;
             const bool added = std::is_same_v<Entry, RequestEntry>
                                    ? AppendRequest(r_.working) != nullptr
-                                   : AppendFrame(r_.working, spec_.list) != nullptr;
+                                   : AppendFrame(r_.working, definition_.list) != nullptr;
             if (!added) return;
-            position_ = CountEntries(r_.working, spec_.list) - 1;
+            position_ = CountEntries(r_.working, definition_.list) - 1;
             Fill(view);
             view.Enable(kSaveButton, true);
             return;
@@ -185,10 +185,10 @@ void ListPage<Entry>::OnApply(PageView& view) {
     SetHead(r_.reference, Head(r_.working));
     if (!view.Enabled(kSaveButton)) return;
     char question[128];
-    platform::LoadStringResource(spec_.questionId, question, sizeof question);
+    platform::LoadStringResource(definition_.questionId, question, sizeof question);
     if (view.Message(WindowRole::Sheet, question, "", platform::MessageIcon::Question,
                      platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes) {
-        spec_.save(r_.working);
+        definition_.save(r_.working);
     }
 }
 

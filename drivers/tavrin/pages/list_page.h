@@ -15,7 +15,7 @@
 
 namespace tavrin::pages {
 
-struct ListPageSpec {
+struct ListPageDefinition {
     ListKind list;
     int listId;           // the list box of the entries
     int hexEditId;        // the edit that gets the hexadecimal filter
@@ -40,7 +40,8 @@ public:
     static std::string Line(int slave, int function);
 
 protected:
-    ListPage(const SheetRecords& records, const ListPageSpec& spec) : r_(records), spec_(spec) {}
+    ListPage(const SheetRecords& records, const ListPageDefinition& definition)
+        : r_(records), definition_(definition) {}
 
     // Fills the drop-down list of function codes (once, at creation).
     virtual void PrepareFields(framework::sheet::PageView& view) = 0;
@@ -69,7 +70,7 @@ private:
     void Delete(framework::sheet::PageView& view);
     void SetHead(TavrinInstance& record, Entry* head) const;
 
-    ListPageSpec spec_;
+    ListPageDefinition definition_;
     int32_t position_ = -1;
     Entry undo_{};
 };

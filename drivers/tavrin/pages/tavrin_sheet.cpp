@@ -22,13 +22,13 @@ TavrinSheet::TavrinSheet(const framework::SheetContext& context)
               {kWatchdogDialog, kWatchdogsTitle, &watchdogs},
               {kInitFrameDialog, kInitFramesTitle, &initFrames},
               {kHelpDialog, kHelpTitle, &helpAbout}}},
-      spec_{kCaptionText, kCaptionSize, pages_} {}
+      definition_{kCaptionText, kCaptionSize, pages_} {}
 
 int32_t ShowSheet(framework::WindowHandle parent, framework::SheetContext* context,
                   uint32_t instanceNumber) {
     if (context == nullptr) return -1;
     TavrinSheet sheet(*context);
-    return framework::sheet::RunSheet(parent, sheet.Spec(), instanceNumber);
+    return framework::sheet::RunSheet(parent, sheet.Definition(), instanceNumber);
 }
 
 }  // namespace tavrin::pages

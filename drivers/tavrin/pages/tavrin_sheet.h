@@ -20,7 +20,7 @@ public:
     TavrinSheet(const TavrinSheet&) = delete;
     TavrinSheet& operator=(const TavrinSheet&) = delete;
 
-    const framework::sheet::SheetSpec& Spec() const { return spec_; }
+    const framework::sheet::SheetDefinition& Definition() const { return definition_; }
 
     RequestPage requests;
     PortPage port;
@@ -29,8 +29,8 @@ public:
     framework::sheet::HelpAboutPage helpAbout;
 
 private:
-    std::array<framework::sheet::PageSpec, 5> pages_;
-    framework::sheet::SheetSpec spec_;
+    std::array<framework::sheet::PageDefinition, 5> pages_;
+    framework::sheet::SheetDefinition definition_;
 };
 
 // The driver's showSheet.

@@ -15,7 +15,7 @@
 
 namespace corvanetest {
 
-ExchangeRequest Request(const RequestSpec& s) {
+ExchangeRequest Request(const RequestDefinition& s) {
     return {s.function, s.channel, s.equipment, s.count, s.address, s.data, s.trigger, s.status};
 }
 
@@ -65,8 +65,8 @@ corvane::CorvaneInstance& CorvaneRig::RecordOf(uint32_t instance) {
 }
 
 corvane::CorvaneInstance& CorvaneRig::Ready(uint32_t instance,
-                                            const std::vector<RequestSpec>& reads,
-                                            const std::vector<RequestSpec>& writes) {
+                                            const std::vector<RequestDefinition>& reads,
+                                            const std::vector<RequestDefinition>& writes) {
     corvane::CorvaneInstance& record = Create(instance);
     for (size_t i = 0; i < reads.size(); ++i) record.readRequests[i] = Request(reads[i]);
     for (size_t i = 0; i < writes.size(); ++i) record.writeRequests[i] = Request(writes[i]);

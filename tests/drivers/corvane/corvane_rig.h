@@ -24,7 +24,7 @@ inline VariableRef O(uint16_t n) { return {corvane::kOutputVariable, n}; }
 inline VariableRef M(uint16_t n) { return {corvane::kWordVariable, n}; }
 
 // A request on channel 0, equipment 1 unless said otherwise.
-struct RequestSpec {
+struct RequestDefinition {
     int16_t function;
     uint16_t count = 1;
     VariableRef data = kNoRef;
@@ -34,7 +34,7 @@ struct RequestSpec {
     uint16_t channel = 0;
     uint16_t equipment = 1;
 };
-ExchangeRequest Request(const RequestSpec& spec);
+ExchangeRequest Request(const RequestDefinition& definition);
 
 // The host: 25 inputs, 25 outputs, 1000 words unless said otherwise, running.
 testsupport::TestHostConfig DefaultHost();
@@ -49,8 +49,8 @@ protected:
     corvane::CorvaneInstance& Create(uint32_t instance);
     corvane::CorvaneInstance& RecordOf(uint32_t instance);
     // A created and started instance with these requests.
-    corvane::CorvaneInstance& Ready(uint32_t instance, const std::vector<RequestSpec>& reads,
-                                    const std::vector<RequestSpec>& writes = {});
+    corvane::CorvaneInstance& Ready(uint32_t instance, const std::vector<RequestDefinition>& reads,
+                                    const std::vector<RequestDefinition>& writes = {});
 
     int32_t Call(uint32_t instance, uint32_t command) { return host_.Call(instance, command); }
     void Cycle(uint32_t instance) {

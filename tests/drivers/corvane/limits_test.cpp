@@ -27,15 +27,15 @@ TEST_F(RequestLimits, RequestsNeedingMoreThanTheBufferAreNotCalled) {
         {11, true, 65535, false}, {16, false, 1025, false},  // write qword 65535, readident
         {12, true, 1025, false},                             // watchdog
     };
-    std::vector<RequestSpec> reads;
-    std::vector<RequestSpec> writes;
+    std::vector<RequestDefinition> reads;
+    std::vector<RequestDefinition> writes;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        RequestSpec spec{.function = c.function,
-                         .count = c.count,
-                         .data = c.function == 1 ? (c.write ? O(0) : I(0)) : M(999),
-                         .status = M(static_cast<uint16_t>(500 + i))};
-        (c.write ? writes : reads).push_back(spec);
+        RequestDefinition definition{.function = c.function,
+                                     .count = c.count,
+                                     .data = c.function == 1 ? (c.write ? O(0) : I(0)) : M(999),
+                                     .status = M(static_cast<uint16_t>(500 + i))};
+        (c.write ? writes : reads).push_back(definition);
         host_.Word(static_cast<uint32_t>(500 + i)) = 0x5555;
     }
     Ready(1, reads, writes);

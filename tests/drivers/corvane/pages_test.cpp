@@ -493,10 +493,11 @@ TEST_F(CorvanePagesTest, NothingChangesWhileTheExecutorRuns) {
 }
 
 TEST_F(CorvanePagesTest, SheetCaptionPagesAndAboutPage) {
-    const framework::sheet::SheetSpec& spec = sheet_->Spec();
-    EXPECT_EQ(framework::sheet::SheetCaption(spec, 3), "Driver CORVANE pour TERVOLAN V6 - # 3");
+    const framework::sheet::SheetDefinition& definition = sheet_->Definition();
+    EXPECT_EQ(framework::sheet::SheetCaption(definition, 3),
+              "Driver CORVANE pour TERVOLAN V6 - # 3");
     std::vector<std::pair<int, std::string>> pages;
-    for (const framework::sheet::PageSpec& page : spec.pages) {
+    for (const framework::sheet::PageDefinition& page : definition.pages) {
         pages.emplace_back(page.dialogId, framework::sheet::PageTitle(page));
     }
     EXPECT_EQ(pages,

@@ -92,7 +92,7 @@ TEST_F(ReadCycle, EachUnitLiesInTheBufferAsTheLibraryGivesIt) {
         {4, 2, 0, {0x0281}},   // packed bytes: bits 0 to 15 of the bit area
         {1, 10, 0, {0x0281}},  // ten bits; the rest of the word 0
     };
-    std::vector<RequestSpec> reads;
+    std::vector<RequestDefinition> reads;
     for (size_t i = 0; i < std::size(cases); ++i) {
         reads.push_back({.function = cases[i].function,
                          .count = cases[i].count,
@@ -115,8 +115,8 @@ TEST_F(ReadCycle, EachUnitLiesInTheBufferAsTheLibraryGivesIt) {
 // Every code of both tables calls the library function of its name, with
 // the request's own channel, equipment, count and address.
 TEST_F(ReadCycle, EveryCodeCallsItsFunction) {
-    std::vector<RequestSpec> reads;
-    std::vector<RequestSpec> writes;
+    std::vector<RequestDefinition> reads;
+    std::vector<RequestDefinition> writes;
     for (int16_t code = 1; code <= 16; ++code) {
         reads.push_back({.function = code,
                          .count = 2,

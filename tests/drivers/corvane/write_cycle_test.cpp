@@ -80,8 +80,8 @@ TEST_F(WriteCycle, TriggersByWordAndOutput) {
         {M(9000), {true, true, true}}, {O(2), {true, true, false}},   {O(3), {false, false, false}},
         {O(30), {true, true, true}},   {kNoRef, {true, true, true}},
     };
-    std::vector<RequestSpec> reads;
-    std::vector<RequestSpec> writes;
+    std::vector<RequestDefinition> reads;
+    std::vector<RequestDefinition> writes;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto address = static_cast<uint32_t>(i);
         reads.push_back(

@@ -24,10 +24,10 @@ TEST_F(SorvikSheetTest, CaptionAndPagesWithTheStatusPageOnlyOnline) {
     const Pages online{
         {102, Table(u8" Réglage général ")}, {103, " Stations "}, {106, "Status"}, {104, " Aide "}};
     for (uint32_t value : {0u, 1u, 2u}) {
-        const framework::sheet::SheetSpec& spec = OpenSheet(value).Spec();
-        EXPECT_EQ(framework::sheet::SheetCaption(spec, 3), "Sorvik - # 3");
+        const framework::sheet::SheetDefinition& definition = OpenSheet(value).Definition();
+        EXPECT_EQ(framework::sheet::SheetCaption(definition, 3), "Sorvik - # 3");
         Pages present;
-        for (const framework::sheet::PageSpec& page : spec.pages) {
+        for (const framework::sheet::PageDefinition& page : definition.pages) {
             if (page.present)
                 present.emplace_back(page.dialogId, framework::sheet::PageTitle(page));
         }

@@ -28,10 +28,11 @@ class TavrinSheetTest : public tavrinsheet::SheetTest {};
 std::string Table(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
 TEST_F(TavrinSheetTest, CaptionAndPagesInOrder) {
-    const framework::sheet::SheetSpec& spec = OpenSheet().Spec();
-    EXPECT_EQ(framework::sheet::SheetCaption(spec, 12), Table(u8" - Paramétrage TAVRIN - # 12"));
+    const framework::sheet::SheetDefinition& definition = OpenSheet().Definition();
+    EXPECT_EQ(framework::sheet::SheetCaption(definition, 12),
+              Table(u8" - Paramétrage TAVRIN - # 12"));
     std::vector<std::pair<int, std::string>> pages;
-    for (const framework::sheet::PageSpec& page : spec.pages) {
+    for (const framework::sheet::PageDefinition& page : definition.pages) {
         pages.emplace_back(page.dialogId, framework::sheet::PageTitle(page));
     }
     EXPECT_EQ(pages, (std::vector<std::pair<int, std::string>>{{102, "Requetes"},
@@ -165,7 +166,7 @@ TEST_F(TavrinSheetTest, OnATerminalTheFormGoesOnAfterAFaultyCommand) {
     TavrinSheet& sheet = OpenSheet();
     std::istringstream typed("click 1016\nset 1000 4\npage 2\nok\n");
     std::ostringstream shown;
-    framework::sheet::TextForm form(sheet.Spec(), tavrinsheet::kInstance, shown);
+    framework::sheet::TextForm form(sheet.Definition(), tavrinsheet::kInstance, shown);
     EXPECT_EQ(form.Run(typed, true), 1);
     const std::string text = shown.str();
     EXPECT_NE(text.find("control 1016 cannot take click"), std::string::npos) << text;

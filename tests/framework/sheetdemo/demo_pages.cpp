@@ -114,14 +114,14 @@ DemoSheet::DemoSheet(bool online)
       pages_{{{kLinesDialog, kLinesTitle, &lines},
               {kStatusDialog, kStatusTitle, &status, online},
               {kHelpDialog, kHelpTitle, &helpAbout}}},
-      spec_{kCaptionText, 100, pages_} {}
+      definition_{kCaptionText, 100, pages_} {}
 
 int32_t ShowSheet(framework::WindowHandle parent, framework::SheetContext* context,
                   uint32_t instanceNumber) {
     if (context == nullptr) return -1;
     const framework::HostContext* host = framework::CurrentContext();
     DemoSheet sheet(host != nullptr && host->online == 1);
-    return framework::sheet::RunSheet(parent, sheet.Spec(), instanceNumber);
+    return framework::sheet::RunSheet(parent, sheet.Definition(), instanceNumber);
 }
 
 }  // namespace sheetdemo

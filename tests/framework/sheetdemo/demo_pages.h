@@ -98,15 +98,15 @@ class DemoSheet {
 public:
     // The Status page is present only while the host is online (1).
     explicit DemoSheet(bool online);
-    const framework::sheet::SheetSpec& Spec() const { return spec_; }
+    const framework::sheet::SheetDefinition& Definition() const { return definition_; }
 
     LinesPage lines;
     StatusPage status;
     framework::sheet::HelpAboutPage helpAbout;
 
 private:
-    std::array<framework::sheet::PageSpec, 3> pages_;
-    framework::sheet::SheetSpec spec_;
+    std::array<framework::sheet::PageDefinition, 3> pages_;
+    framework::sheet::SheetDefinition definition_;
 };
 
 int32_t ShowSheet(framework::WindowHandle parent, framework::SheetContext* context,

@@ -116,7 +116,7 @@ TEST(ScenarioTest, TheExampleScenarioIsValid) {
     ASSERT_TRUE(scenario.Load(SVPC_EXAMPLE_SCENARIO, &error)) << error;
 }
 
-TEST(CardOptionsTest, CardSpecs) {
+TEST(CardOptionsTest, CardDefinitions) {
     const struct {
         const char* text;
         bool ok;
@@ -130,7 +130,7 @@ TEST(CardOptionsTest, CardSpecs) {
     for (const auto& c : cases) {
         uint32_t base = 0;
         std::string error;
-        EXPECT_EQ(ParseCardSpec(c.text, &base, &error), c.ok) << c.text;
+        EXPECT_EQ(ParseCardDefinition(c.text, &base, &error), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(base, c.base) << c.text;
         } else {
@@ -139,7 +139,7 @@ TEST(CardOptionsTest, CardSpecs) {
     }
 }
 
-TEST(CardOptionsTest, BuildsOneCardPerSpecFromTheScenario) {
+TEST(CardOptionsTest, BuildsOneCardPerDefinitionFromTheScenario) {
     const std::string path = testing::TempDir() + "svpc_options_test.scenario";
     std::ofstream(path) << "module 3 in digital\ncard 0x340\nfault wrong-signature\n";
     SimulatedClock clock;

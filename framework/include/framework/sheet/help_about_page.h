@@ -11,7 +11,7 @@
 
 namespace framework::sheet {
 
-struct HelpAboutSpec {
+struct HelpAboutDefinition {
     int drawnButtonId;  // the owner-drawn button that shows the version
     uint32_t textId;    // string table text put before the version
     int major;          // version, shown " %d.%.2d"
@@ -27,7 +27,7 @@ inline constexpr uint32_t kVersionTextSize = 200;  // bytes read of the text (an
 
 class HelpAboutPage : public Page {
 public:
-    explicit HelpAboutPage(const HelpAboutSpec& spec) : spec_(spec) {}
+    explicit HelpAboutPage(const HelpAboutDefinition& definition) : definition_(definition) {}
 
     void OnCreate(PageView& view) override;
     void OnCommand(PageView& view, int id, ControlEvent event) override;
@@ -40,7 +40,7 @@ public:
     std::string VersionText() const;
 
 private:
-    HelpAboutSpec spec_;
+    HelpAboutDefinition definition_;
 };
 
 }  // namespace framework::sheet

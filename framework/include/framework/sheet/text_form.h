@@ -45,7 +45,7 @@ namespace framework::sheet {
 
 class TextForm {
 public:
-    TextForm(const SheetSpec& sheet, uint32_t instanceNumber, std::ostream& out);
+    TextForm(const SheetDefinition& sheet, uint32_t instanceNumber, std::ostream& out);
     ~TextForm();
 
     // Reads commands from in until the sheet is confirmed or cancelled.

@@ -1,4 +1,4 @@
-#include "slave_spec.h"
+#include "slave_definition.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -24,8 +24,8 @@ bool Number(const std::string& text, unsigned long limit, unsigned long* value) 
 
 }  // namespace
 
-bool ParseSlaveSpec(const std::string& text, const SlaveConfig& defaults, SlaveConfig* config,
-                    std::string* error) {
+bool ParseSlaveDefinition(const std::string& text, const SlaveConfig& defaults, SlaveConfig* config,
+                          std::string* error) {
     const std::vector<std::string> fields = Split(text, ':');
     unsigned long n = 0;
     if (fields.empty() || !Number(fields[0], 247, &n) || n == 0) {

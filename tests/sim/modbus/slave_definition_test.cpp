@@ -1,5 +1,5 @@
 // The text form of a slave on modbus-sim's command line.
-#include "slave_spec.h"
+#include "slave_definition.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 using modbussim::Behaviour;
 
-TEST(SlaveSpec, FieldsAndDefaults) {
+TEST(SlaveDefinition, FieldsAndDefaults) {
     modbussim::SlaveConfig defaults;
     defaults.delayMs = 7;
     defaults.behaviour = Behaviour::BadCrc;
@@ -30,7 +30,7 @@ TEST(SlaveSpec, FieldsAndDefaults) {
         SCOPED_TRACE(c.text);
         modbussim::SlaveConfig config;
         std::string error;
-        ASSERT_TRUE(modbussim::ParseSlaveSpec(c.text, defaults, &config, &error)) << error;
+        ASSERT_TRUE(modbussim::ParseSlaveDefinition(c.text, defaults, &config, &error)) << error;
         EXPECT_EQ(config.slave, c.slave);
         EXPECT_EQ(config.behaviour, c.behaviour);
         EXPECT_EQ(config.exceptionCode, c.code);
@@ -38,18 +38,19 @@ TEST(SlaveSpec, FieldsAndDefaults) {
     }
     modbussim::SlaveConfig split;
     std::string error;
-    ASSERT_TRUE(modbussim::ParseSlaveSpec("5:split:parts=1+7:gap=30", defaults, &split, &error));
+    ASSERT_TRUE(
+        modbussim::ParseSlaveDefinition("5:split:parts=1+7:gap=30", defaults, &split, &error));
     EXPECT_EQ(split.partSizes, (std::vector<size_t>{1, 7}));
     EXPECT_EQ(split.partGapMs, 30u);
 }
 
-TEST(SlaveSpec, Refusals) {
+TEST(SlaveDefinition, Refusals) {
     for (const char* text : {"", "0", "248", "x", "1:sleepy", "1:code=256", "1:parts=1+0",
                              "1:colour=red", "1:delay="}) {
         SCOPED_TRACE(text);
         modbussim::SlaveConfig config;
         std::string error;
-        EXPECT_FALSE(modbussim::ParseSlaveSpec(text, {}, &config, &error));
+        EXPECT_FALSE(modbussim::ParseSlaveDefinition(text, {}, &config, &error));
         EXPECT_FALSE(error.empty());
     }
 }

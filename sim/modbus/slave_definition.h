@@ -3,7 +3,7 @@
 // e.g. "1", "2:silent", "3:exception:code=2", "4:normal:delay=40",
 // "5:split:parts=1+7:gap=30". Keys: code (exception code), other (the slave
 // number of other-slave replies), parts (sizes joined by +), gap (ms), garbage
-// (bytes), delay (ms). What a spec leaves out keeps the defaults given.
+// (bytes), delay (ms). What a definition leaves out keeps the defaults given.
 #pragma once
 
 #include <string>
@@ -12,8 +12,8 @@
 
 namespace modbussim {
 
-// False with *error set when the text is not such a spec.
-bool ParseSlaveSpec(const std::string& text, const SlaveConfig& defaults, SlaveConfig* config,
-                    std::string* error);
+// False with *error set when the text is not such a definition.
+bool ParseSlaveDefinition(const std::string& text, const SlaveConfig& defaults, SlaveConfig* config,
+                          std::string* error);
 
 }  // namespace modbussim
