@@ -55,3 +55,26 @@ function(tervolan_add_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 30 PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# tervolan_add_sheet_wine_test(<name> DRIVER <driver target> LABEL <label>
+#                              [LIBRARIES <lib>...])
+# A Windows program (sheet_wine_test.cpp of the calling folder) that drives
+# the real configuration sheet of the driver's .dio with window messages on
+# the Wine session's display; the PNGs it asks for go to
+# <build>/screenshots/<driver>.
+function(tervolan_add_sheet_wine_test name)
+  cmake_parse_arguments(S "" "DRIVER;LABEL" "LIBRARIES" ${ARGN})
+  add_executable(${name} sheet_wine_test.cpp)
+  target_link_libraries(${name} PRIVATE test_support ${S_LIBRARIES} wine_sheet_remote GTest::gtest)
+  target_link_options(${name} PRIVATE -static-libgcc -static-libstdc++ -static)
+  target_compile_options(${name} PRIVATE -Wno-null-dereference)
+  add_dependencies(${name} wine_harness ${S_DRIVER})
+  add_test(NAME ${name}
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/wine/with_screenshots.sh
+                   ${PROJECT_SOURCE_DIR}/tests/wine/wine-run.sh
+                   $<TARGET_FILE:${name}> $<TARGET_FILE:${S_DRIVER}> ${CMAKE_BINARY_DIR}
+                   ${CMAKE_BINARY_DIR}/screenshots/${S_DRIVER})
+  set_tests_properties(${name} PROPERTIES
+    LABELS "wine;${S_LABEL}" FIXTURES_REQUIRED wine_session RESOURCE_LOCK wine_display
+    TIMEOUT 120)
+endfunction()
